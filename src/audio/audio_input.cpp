@@ -1,0 +1,46 @@
+#include "audio/audio_input.h"
+
+#include <algorithm>
+
+namespace glacitype {
+
+AudioInput::AudioInput(wave::WaveInDevice& device, Station& station)
+    : device_(device), station_(station) {
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    headers_[i].data = memory_.data() + i * kBlockSamples;
+    headers_[i].bufferLength = kBlockBytes;
+    headers_[i].user = i;
+  }
+}
+
+bool AudioInput::OpenAudioInput(std::uint32_t rate) {
+  const bool opened = device_.Open(rate, [this](wave::WaveHeader& h) { OnCaptureBufferFull(h); });
+  QueueCaptureBuffers();
+  device_.Start();
+  return opened;
+}
+
+void AudioInput::QueueCaptureBuffers() {
+  for (auto& h : headers_) {
+    device_.Prepare(h);
+    device_.Add(h);
+  }
+}
+
+void AudioInput::OnCaptureBufferFull(wave::WaveHeader& header) {
+  wave::WaveHeader& h = headers_[header.user & 1];
+  // Always the whole buffer, whatever bytesRecorded says: a buffer handed
+  // back by a reset keeps the rest of its previous fill.
+  std::copy_n(h.data, kBlockSamples, captureBlock_.begin());
+  device_.Prepare(h);
+  device_.Add(h);
+  station_.BlockReady = 1;
+  if (onBlockReady_) onBlockReady_();
+}
+
+void AudioInput::CloseAudioInput() {
+  device_.Reset();
+  device_.Close();
+}
+
+}  // namespace glacitype

@@ -1,0 +1,41 @@
+// Double-buffered capture: two capture buffers alternate in the input
+// device; each full one is copied into CaptureBlock, queued again at once,
+// and BlockReady is raised for the receive poll.
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include "common/audio_block.h"
+#include "common/station.h"
+#include "platform/wave/wave_device.h"
+
+namespace glacitype {
+
+class AudioInput {
+ public:
+  AudioInput(wave::WaveInDevice& device, Station& station);
+
+  // Opens the device and starts capture. False when the device could not be
+  // opened (the device's Error() says why); capture then simply never runs.
+  bool OpenAudioInput(std::uint32_t rate);
+  void QueueCaptureBuffers();
+  void OnCaptureBufferFull(wave::WaveHeader& header);
+  void Reset() { device_.Reset(); }   // waveInReset
+  void Start() { device_.Start(); }   // waveInStart
+  void CloseAudioInput();
+
+  const AudioBlock& CaptureBlock() const { return captureBlock_; }
+  // Called after BlockReady has been raised, so the poll can be armed.
+  void SetBlockReadyHandler(std::function<void()> handler) { onBlockReady_ = std::move(handler); }
+
+ private:
+  wave::WaveInDevice& device_;
+  Station& station_;
+  std::array<std::int16_t, 2 * kBlockSamples> memory_{};  // the two buffers
+  std::array<wave::WaveHeader, 2> headers_{};
+  AudioBlock captureBlock_{};
+  std::function<void()> onBlockReady_;
+};
+
+}  // namespace glacitype

@@ -1,0 +1,34 @@
+// The state that several subsystems share: the mode flags of the run model
+// and the station configuration. One instance lives in the main window for
+// the whole run; every subsystem that needs it gets a reference.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace glacitype {
+
+// The callsign and the serial port of the station, as ORVGLAC.INI holds them.
+struct StationConfig {
+  static constexpr std::size_t kMaxCallsign = 14;   // characters
+  static constexpr std::size_t kMaxPort = 255;      // characters (a device path)
+  std::string callsign;   // empty after a start without ORVGLAC.INI
+  std::string PttPort = "NONE";   // "COM1" .. "COM4", a device path, or "NONE"
+};
+
+// Mode flags, one byte each, holding 0 or 1.
+struct Station {
+  std::uint8_t TransmitActive = 0;
+  std::uint8_t BlockReady = 0;
+  std::uint8_t PttPortOpen = 0;
+  std::uint8_t RecordingActive = 0;
+  std::uint8_t LiveView = 0;
+  std::uint8_t TuneActive = 0;
+  std::uint8_t CwToneActive = 0;
+  std::uint8_t KeyLineOn = 0;
+  std::uint8_t BeaconActive = 0;
+  std::uint8_t BeaconStopArmed = 0;
+  StationConfig config;
+};
+
+}  // namespace glacitype
