@@ -28,6 +28,8 @@ struct Station {
   std::uint8_t KeyLineOn = 0;
   std::uint8_t BeaconActive = 0;
   std::uint8_t BeaconStopArmed = 0;
+  // Times a drawn Hell column is sent: 1, 2 or 4, from the Speed group.
+  std::uint32_t ColumnRepeatCount = 1;
   StationConfig config;
 };
 

@@ -1,5 +1,6 @@
-// A Form for tests: remembers every state the logic sets, the warnings shown,
-// the focus and the clipboard, so a test can read them back.
+// A Form with no window: remembers every state the logic sets, the warnings
+// shown, the focus and the clipboard. The headless subcommands run the
+// window's logic on it, and tests read it back.
 #pragma once
 
 #include <array>
@@ -10,11 +11,11 @@
 
 #include "common/form.h"
 
-namespace glacitype::test {
+namespace glacitype {
 
-class FakeForm : public Form {
+class MemoryForm : public Form {
  public:
-  FakeForm() {
+  MemoryForm() {
     enabled.fill(true);
     visible.fill(true);
   }
@@ -36,7 +37,7 @@ class FakeForm : public Form {
     return it == texts.end() ? std::string() : it->second;
   }
   void SetText(Ctl c, const std::string& text) override { texts[c] = text; }
-  // The caret of a fake box is always at the end of its text.
+  // The caret of a box here is always at the end of its text.
   void InsertText(Ctl c, const std::string& text) override { texts[c] += text; }
   int TakeFirstCharacter(Ctl c) override {
     std::string& t = texts[c];
@@ -86,4 +87,4 @@ class FakeForm : public Form {
   std::string clipboard;
 };
 
-}  // namespace glacitype::test
+}  // namespace glacitype

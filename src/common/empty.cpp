@@ -1,0 +1,1 @@
+// Stands in for a library with no sources yet.
