@@ -5,7 +5,11 @@
 
 #include "common/spectrum_column.h"
 
+namespace glacitype {
+
 struct RecordSink {
   virtual ~RecordSink() = default;
   virtual void AppendRecord(const SpectrumColumn& column) = 0;
 };
+
+}  // namespace glacitype
