@@ -1,0 +1,62 @@
+// The transmitter's serial lines: RTS switches the transmitter (PTT), DTR
+// keys it. Opens the port named in the station configuration without
+// touching its speed or framing and leaves both lines down; a port that
+// cannot be opened or cannot drive its lines is reported once per open, and
+// every later line operation on it quietly does nothing, so transmission
+// goes on by audio. A re-open in the middle of a transmission puts the lines
+// back where the transmission needs them.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "common/form.h"
+#include "common/station.h"
+#include "platform/serial/serial_lines.h"
+
+namespace glacitype {
+
+class PttLines {
+ public:
+  PttLines(serial::SerialLines& lines, Form& form, Station& station);
+
+  // Opens `device` for the port name `name` (the command line's
+  // --com NAME=DEVICE). Unmapped, "COM1" .. "COM4" are /dev/ttyS0 ..
+  // /dev/ttyS3; a name starting with "/" is a device path; any other name
+  // is opened as it stands.
+  void SetComMap(const std::string& name, const std::string& device);
+  // The device that the port name `name` opens.
+  std::string DeviceFor(const std::string& name) const;
+
+  // Opens the port named in PttPort and drops both lines. Sets PttPortOpen,
+  // also when the open failed ("Cannot open COM Port").
+  void OpenPttPort();
+  void SetPttLine(bool on);   // RTS
+  void SetKeyLine(bool on);   // DTR
+
+  // The re-open rule of the Speed group and of start-up: only when PttPort
+  // is not "NONE", close the port if PttPortOpen, then OpenPttPort. Then
+  // PTT goes back up while TransmitActive and the keying line follows
+  // KeyLineOn, so a re-open never drops a running transmission.
+  void ReopenRule();
+  // After the Set Up panel's OK: the re-open rule for a port, and for
+  // "NONE" the port that was open is closed, since "NONE" drives no line.
+  void ReopenAfterSetUp();
+  // Closes the port if one is open and clears PttPortOpen.
+  void ClosePttPort();
+  // At program exit: drops DTR, then RTS, and closes the port, so the
+  // transmitter is never left keyed.
+  void Release();
+
+  // True while an open port accepts line control.
+  bool LinesDriven() const { return driven_; }
+
+ private:
+  serial::SerialLines& lines_;
+  Form& form_;
+  Station& station_;
+  std::map<std::string, std::string> comMap_;
+  bool driven_ = false;
+};
+
+}  // namespace glacitype
