@@ -1,0 +1,34 @@
+// SerialLines on a POSIX tty: the device is opened for reading and writing,
+// without becoming the controlling terminal and without waiting for carrier,
+// and its termios settings are never touched, so speed and framing stay as
+// they were. RTS and DTR are raised and dropped one at a time with
+// TIOCMBIS / TIOCMBIC, which leave the other line alone.
+#pragma once
+
+#include <string>
+
+#include "platform/serial/serial_lines.h"
+
+namespace glacitype::serial {
+
+class PosixSerialLines : public SerialLines {
+ public:
+  PosixSerialLines() = default;
+  PosixSerialLines(const PosixSerialLines&) = delete;
+  PosixSerialLines& operator=(const PosixSerialLines&) = delete;
+  ~PosixSerialLines() override { Close(); }
+
+  // Only a character device is accepted: any other file is refused, so a
+  // mistyped port name never opens an ordinary file.
+  bool Open(const std::string& device, std::string& error) override;
+  bool IsOpen() const override { return fd_ >= 0; }
+  bool SetRts(bool on) override;
+  bool SetDtr(bool on) override;
+  void Close() override;
+
+ private:
+  bool SetLine(int bit, bool on);
+  int fd_ = -1;
+};
+
+}  // namespace glacitype::serial

@@ -1,0 +1,64 @@
+#include "tx/cw_sender.h"
+
+namespace glacitype {
+
+CwSender::CwSender(Form& form, Station& station, const CwIdent& ident, AudioOutput& output,
+                   PttLines& lines)
+    : form_(form), station_(station), ident_(ident), output_(output), lines_(lines) {}
+
+void CwSender::SendCwIdent() {
+  if (station_.config.callsign == "NOCALL") {
+    form_.Warning("No Callsign !\nRun Set Up if you want to Transmit");
+    return;
+  }
+  if (station_.config.PttPort == "NONE") {
+    CwBlockLimit = ident_.CwBlockCount;
+    CwBlockIndex = 0;
+    station_.CwToneActive = 1;
+    form_.SetEnabled(Ctl::Button1, false);   // "Tune Up On"
+    form_.SetEnabled(Ctl::Button5, false);   // "Tx OFF"
+    form_.SetEnabled(Ctl::Button3, false);   // "CW I/D"
+    FocusMemo1(form_, station_);
+    return;
+  }
+  // The refill must not run while the line sends, or it would consume
+  // pixels and characters that nobody hears.
+  output_.Pause();
+  form_.SetVisible(Ctl::Panel2, true);
+  form_.SetText(Ctl::Edit2, " Sending CW Ident. Please Wait");
+  CwStepIndex = 0;
+  form_.SetTimer(Tmr::Timer3, true);
+}
+
+void CwSender::Timer3Timer() {
+  const auto count = static_cast<std::int32_t>(ident_.CwStepCount);
+  // The identification may have been rebuilt shorter while it was sending.
+  if (CwStepIndex < 0 || CwStepIndex >= count) {
+    if (station_.KeyLineOn) {
+      lines_.SetKeyLine(false);
+      station_.KeyLineOn = 0;
+    }
+    FinishKeying();
+    return;
+  }
+  const std::uint32_t step = ident_.CwKeyingSequence[static_cast<std::size_t>(CwStepIndex)];
+  if (station_.KeyLineOn == 0 && step == 1) {
+    lines_.SetKeyLine(true);
+    station_.KeyLineOn = 1;
+  }
+  if (station_.KeyLineOn == 1 && step == 0) {
+    lines_.SetKeyLine(false);
+    station_.KeyLineOn = 0;
+  }
+  ++CwStepIndex;
+  if (CwStepIndex >= count) FinishKeying();
+}
+
+void CwSender::FinishKeying() {
+  form_.SetTimer(Tmr::Timer3, false);
+  form_.SetVisible(Ctl::Panel2, false);
+  output_.Restart();
+  FocusMemo1(form_, station_);
+}
+
+}  // namespace glacitype

@@ -1,0 +1,87 @@
+#include "tx/ptt_lines.h"
+
+namespace glacitype {
+
+namespace {
+
+constexpr const char* kNone = "NONE";
+constexpr const char* kCannotOpen = "Cannot open COM Port";
+constexpr const char* kCannotDrive =
+    "PTT and keying lines cannot be driven on this port\nTransmission goes on by audio only";
+
+}  // namespace
+
+PttLines::PttLines(serial::SerialLines& lines, Form& form, Station& station)
+    : lines_(lines), form_(form), station_(station) {}
+
+void PttLines::SetComMap(const std::string& name, const std::string& device) {
+  comMap_[name] = device;
+}
+
+std::string PttLines::DeviceFor(const std::string& name) const {
+  if (auto it = comMap_.find(name); it != comMap_.end()) return it->second;
+  if (name.size() == 4 && name.compare(0, 3, "COM") == 0 && name[3] >= '1' && name[3] <= '4')
+    return std::string("/dev/ttyS") + static_cast<char>(name[3] - 1);
+  return name;
+}
+
+void PttLines::OpenPttPort() {
+  driven_ = false;
+  std::string error;
+  if (!lines_.Open(DeviceFor(station_.config.PttPort), error)) {
+    form_.Warning(kCannotOpen);
+  } else {
+    // A tty comes up with both lines raised; the transmitter must not be
+    // switched on just because the port was opened.
+    const bool dtr = lines_.SetDtr(false);
+    const bool rts = lines_.SetRts(false);
+    driven_ = dtr && rts;
+    if (!driven_) form_.Warning(kCannotDrive);
+  }
+  station_.PttPortOpen = 1;
+}
+
+void PttLines::SetPttLine(bool on) {
+  if (driven_) lines_.SetRts(on);
+}
+
+void PttLines::SetKeyLine(bool on) {
+  if (driven_) lines_.SetDtr(on);
+}
+
+void PttLines::ClosePttPort() {
+  if (station_.PttPortOpen) {
+    station_.PttPortOpen = 0;
+    lines_.Close();
+  }
+  driven_ = false;
+}
+
+void PttLines::ReopenRule() {
+  if (station_.config.PttPort == kNone) return;
+  ClosePttPort();
+  OpenPttPort();
+  // The open dropped both lines; a transmission in progress keeps its PTT,
+  // and the keying line stays where the refill or the Morse steps left it.
+  if (station_.TransmitActive) SetPttLine(true);
+  if (station_.KeyLineOn) SetKeyLine(true);
+}
+
+void PttLines::ReopenAfterSetUp() {
+  if (station_.config.PttPort == kNone)
+    ClosePttPort();
+  else
+    ReopenRule();
+}
+
+void PttLines::Release() {
+  if (lines_.IsOpen()) {
+    lines_.SetDtr(false);
+    lines_.SetRts(false);
+    lines_.Close();
+  }
+  station_.PttPortOpen = 0;
+  driven_ = false;
+}
+
+}  // namespace glacitype
