@@ -1,0 +1,162 @@
+#include "platform/clock/date_time.h"
+
+#include <langinfo.h>
+
+namespace glacitype {
+
+namespace {
+
+// Days from 1 January 1601 to 1 January 1970.
+constexpr std::int64_t kDays1601To1970 = 134'774;
+
+// Days since 1 January 1970 of a proleptic Gregorian date.
+std::int64_t DaysSince1970(std::int64_t y, int m, int d) {
+  y -= m <= 2 ? 1 : 0;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;                       // 0 .. 399
+  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146'097 + doe - 719'468;
+}
+
+// Appends text to out at *used bytes, keeping one byte for the terminator.
+bool Append(std::string_view text, DateText& out, std::size_t* used) {
+  if (*used + text.size() >= out.size()) return false;
+  for (char c : text) out[(*used)++] = c;
+  return true;
+}
+
+void PutTwoDigits(int value, char* at) {
+  at[0] = static_cast<char>('0' + value / 10);
+  at[1] = static_cast<char>('0' + value % 10);
+}
+
+const CalendarNames kEnglish = {
+    {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"},
+    {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct",
+     "Nov", "Dec"}};
+
+}  // namespace
+
+bool IsLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30,
+                                    31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+bool IsValidTime(int hour, int minute) {
+  return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59;
+}
+
+bool IsValidDate(int year, int month, int day) {
+  return year >= kFirstYear && year <= kLastYear && day >= 1 &&
+         day <= DaysInMonth(year, month);
+}
+
+std::int64_t DaysSince1601(int year, int month, int day) {
+  return DaysSince1970(year, month, day) + kDays1601To1970;
+}
+
+int DayOfWeek(int year, int month, int day) {
+  // 1 January 1601 was a Monday.
+  const std::int64_t w = (DaysSince1601(year, month, day) + 1) % 7;
+  return static_cast<int>(w < 0 ? w + 7 : w);
+}
+
+TimeStamp ToTimeStamp(const LocalDateTime& t) {
+  const TimeStamp seconds = (static_cast<TimeStamp>(t.hour) * 60 + t.minute) * 60 + t.second;
+  return DaysSince1601(t.year, t.month, t.day) * kStampsPerDay +
+         seconds * kStampsPerSecond + t.stamps;
+}
+
+const CalendarNames& EnglishCalendarNames() { return kEnglish; }
+
+CalendarNames LocaleCalendarNames() {
+  static constexpr nl_item kDayItems[7] = {ABDAY_1, ABDAY_2, ABDAY_3, ABDAY_4,
+                                           ABDAY_5, ABDAY_6, ABDAY_7};
+  static constexpr nl_item kMonthItems[12] = {
+      ABMON_1, ABMON_2, ABMON_3, ABMON_4,  ABMON_5,  ABMON_6,
+      ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
+  CalendarNames names{};
+  for (int i = 0; i < 7; ++i) names.weekday[i] = nl_langinfo(kDayItems[i]);
+  for (int i = 0; i < 12; ++i) names.month[i] = nl_langinfo(kMonthItems[i]);
+  return names;
+}
+
+bool FormatTimeText(int hour, int minute, TimeText& out) {
+  out.fill('\0');
+  if (!IsValidTime(hour, minute)) return false;
+  PutTwoDigits(hour, &out[0]);
+  out[2] = ':';
+  PutTwoDigits(minute, &out[3]);
+  return true;
+}
+
+bool FormatDateText(int year, int month, int day, const CalendarNames& names,
+                    DateText& out) {
+  out.fill('\0');
+  if (!IsValidDate(year, month, day)) return false;
+  const char* weekday = names.weekday[DayOfWeek(year, month, day)];
+  const char* monthName = names.month[month - 1];
+  char tail[9];  // " dd yyyy"
+  tail[0] = ' ';
+  PutTwoDigits(day, &tail[1]);
+  tail[3] = ' ';
+  PutTwoDigits(year / 100, &tail[4]);
+  PutTwoDigits(year % 100, &tail[6]);
+  tail[8] = '\0';
+  std::size_t used = 0;
+  const bool fits = Append(weekday ? weekday : "", out, &used) &&
+                    Append(" ", out, &used) &&
+                    Append(monthName ? monthName : "", out, &used) &&
+                    Append(tail, out, &used) &&
+                    TextCharacters(std::string_view(out.data(), used)) <= kDateTextRoom;
+  if (!fits) out.fill('\0');
+  return fits;
+}
+
+bool FormatDateText(int year, int month, int day, DateText& out) {
+  return FormatDateText(year, month, day, LocaleCalendarNames(), out);
+}
+
+std::size_t TextCharacters(std::string_view text) {
+  std::size_t points = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = lead < 0x80 ? 1
+                         : (lead & 0xE0) == 0xC0 && lead >= 0xC2 ? 2
+                         : (lead & 0xF0) == 0xE0 ? 3
+                         : (lead & 0xF8) == 0xF0 && lead <= 0xF4 ? 4
+                                                                 : 0;
+    if (length == 0 || i + length > text.size()) return text.size();
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return text.size();
+    }
+    i += length;
+    ++points;
+  }
+  return points;
+}
+
+std::uint16_t BoxNumber(std::string_view text) {
+  constexpr std::size_t kMaxCharacters = 4;
+  text = text.substr(0, kMaxCharacters);
+  std::size_t i = 0;
+  auto blank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  };
+  while (i < text.size() && blank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long value = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i++] - '0');
+  return static_cast<std::uint16_t>(negative ? -value : value);
+}
+
+}  // namespace glacitype
