@@ -1,0 +1,68 @@
+#include "rx/analyser.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace glacitype {
+
+Analyser::Analyser() : transformContext_(&four1_) {}
+
+void Analyser::SetConstants() {
+  FftLength = 2048;
+  FftScale = 2048.0f;
+  FirstBin = 245;
+  LastBin = 500;
+}
+
+void Analyser::FillWindowTable() {
+  for (std::size_t n = 0; n < kFrameSamples; ++n) {
+    const double c = std::cos(static_cast<double>(n) * Four1::kTwoPi / static_cast<double>(kFrameSamples));
+    WindowTable[n] = static_cast<float>(0.5 * (1.0 - c));
+  }
+}
+
+bool Analyser::ComputeSpectrum(const AudioBlock& CaptureBlock) {
+  constexpr std::size_t fresh = kFrameSamples / OverlapFactor;
+  // Overlapping frames keep the tail of the previous frame.
+  std::copy(AnalysisFrame.begin() + fresh, AnalysisFrame.end(), AnalysisFrame.begin());
+  bool overload = false;
+  for (std::size_t k = kFrameSamples - fresh; k < kFrameSamples; ++k) {
+    // The odd samples are dropped unfiltered and never tested.
+    const std::int16_t s = CaptureBlock[CaptureReadPos];
+    AnalysisFrame[k] = s;
+    overload |= s > kOverloadLimit || s < -kOverloadLimit;
+    CaptureReadPos += 2;
+  }
+  for (std::size_t k = 0; k < kFrameSamples; ++k) {
+    FftBuffer[2 * k] = static_cast<float>(AnalysisFrame[k]) * WindowTable[k];
+    FftBuffer[2 * k + 1] = 0.0f;
+  }
+  transform_(FftBuffer.data(), transformContext_);
+  return overload;
+}
+
+void Analyser::ExtractColumn(SpectrumColumn& column) const {
+  for (std::size_t j = 0; j < column.size(); ++j) {
+    const std::size_t k = FirstBin + j;
+    const float re = FftBuffer[2 * k] / FftScale;
+    const float im = FftBuffer[2 * k + 1] / FftScale;
+    const double r = re, i = im;
+    column[j] = static_cast<float>((r * r + i * i) / 2.0);
+  }
+}
+
+void Analyser::UseTransform(TransformFn fn, void* context) {
+  if (fn == nullptr) {
+    transform_ = &OwnTransform;
+    transformContext_ = &four1_;
+    return;
+  }
+  transform_ = fn;
+  transformContext_ = context;
+}
+
+void Analyser::OwnTransform(float* data, void* context) {
+  static_cast<const Four1*>(context)->Transform(data);
+}
+
+}  // namespace glacitype
