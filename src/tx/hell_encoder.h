@@ -27,7 +27,14 @@ struct TxPixelQueue {
   void TakeHead();
 };
 
-// Appends the pixels of one character (8-bit code) to the queue.
+// Pixels one character adds: 14 x (blank columns + ColumnRepeatCount x
+// drawn columns); 42 for the space; 0 for a code outside 32 .. 126.
+std::uint32_t HellCharacterPixels(std::uint8_t code, std::uint32_t ColumnRepeatCount);
+
+// Appends the pixels of one character (8-bit code) to the queue. Codes
+// outside 32 .. 126 add nothing. Any character but the space first raises
+// a count of 0 to 1, so its first pixel is the head (slot 1). A character
+// that would not fit in the 512 slots adds nothing.
 void EncodeHellCharacter(TxPixelQueue& queue, std::uint8_t code, std::uint32_t ColumnRepeatCount);
 
 }  // namespace glacitype
