@@ -1,0 +1,17 @@
+// `glacitype render STORE.dat (--overview | --channel N) [--sensitivity POS]
+// [--threshold POS] -o OUT.png`: the viewer picture (521 x 280) as
+// "Waterfall" or "Glacitype" draws it from STORE.dat on a white picture
+// right after start-up, saved as a PNG file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace glacitype {
+
+// args: what follows the subcommand name. 0 on success; 2 on bad input or
+// an output that cannot be written, with one line on stderr and no output
+// file.
+int RunRender(const std::vector<std::string>& args);
+
+}  // namespace glacitype
