@@ -1,0 +1,204 @@
+#include "cli/render.h"
+
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "recording/store_files.h"
+#include "recording/viewer_pictures.h"
+
+namespace glacitype {
+namespace {
+
+using testing::Filled;
+using testing::ScratchDir;
+using testing::WriteStore;
+
+// An 8-bit RGB PNG read back: its size and 0x00BBGGRR pixels.
+struct Png {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+std::uint32_t BigEndian32(const unsigned char* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// Checks the signature, every chunk's CRC and the header, and inflates the
+// scanlines (this writer's files use filter type 0 only).
+Png ReadPng(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  const std::vector<unsigned char> file((std::istreambuf_iterator<char>(f)), {});
+  Png png;
+  const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  EXPECT_TRUE(file.size() > 8 && std::equal(signature, signature + 8, file.begin()));
+  std::vector<unsigned char> packed;
+  bool ended = false;
+  for (std::size_t at = 8; at + 12 <= file.size() && !ended;) {
+    const std::uint32_t length = BigEndian32(&file[at]);
+    const std::string type(file.begin() + at + 4, file.begin() + at + 8);
+    const unsigned char* data = &file[at + 8];
+    EXPECT_EQ(crc32(0L, &file[at + 4], length + 4), BigEndian32(data + length)) << type;
+    if (type == "IHDR") {
+      png.width = static_cast<int>(BigEndian32(data));
+      png.height = static_cast<int>(BigEndian32(data + 4));
+      EXPECT_EQ(data[8], 8);  // bits per sample
+      EXPECT_EQ(data[9], 2);  // RGB
+      EXPECT_EQ(data[12], 0);  // not interlaced
+    } else if (type == "IDAT") {
+      packed.insert(packed.end(), data, data + length);
+    } else if (type == "IEND") {
+      ended = true;
+    }
+    at += 12 + length;
+  }
+  EXPECT_TRUE(ended);
+  const std::size_t stride = 1 + 3 * static_cast<std::size_t>(png.width);
+  std::vector<unsigned char> raw(stride * png.height);
+  uLongf rawSize = raw.size();
+  EXPECT_EQ(uncompress(raw.data(), &rawSize, packed.data(), packed.size()), Z_OK);
+  EXPECT_EQ(rawSize, raw.size());
+  for (int y = 0; y < png.height; ++y) {
+    const unsigned char* line = &raw[y * stride];
+    EXPECT_EQ(line[0], 0) << "filter of line " << y;
+    for (int x = 0; x < png.width; ++x)
+      png.pixels.push_back(line[1 + 3 * x] | (line[2 + 3 * x] << 8) | (line[3 + 3 * x] << 16));
+  }
+  return png;
+}
+
+std::uint32_t GreyColour(int g) { return static_cast<std::uint32_t>(g) * 0x010101u; }
+constexpr std::uint32_t kWhite = 0x00FFFFFF;
+
+struct RenderRig {
+  int Run(std::vector<std::string> args) {
+    ::testing::internal::CaptureStderr();
+    const int rc = RunRender(args);
+    err = ::testing::internal::GetCapturedStderr();
+    return rc;
+  }
+  ScratchDir dir;
+  std::string store = dir.Path("store.dat");
+  std::string out = dir.Path("out.png");
+  std::string err;
+};
+
+// Every element of every record is 4000: the track bars decide the grey.
+struct MappingCase {
+  std::vector<std::string> options;
+  std::uint32_t colour;
+};
+
+class RenderMapping : public ::testing::TestWithParam<MappingCase> {};
+
+TEST_P(RenderMapping, AppliesTheTrackBarRules) {
+  RenderRig rig;
+  WriteStore(rig.store, std::vector<SpectrumColumn>(14, Filled(4000.0f)));
+  std::vector<std::string> args = {rig.store, "--overview", "-o", rig.out};
+  args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+  ASSERT_EQ(rig.Run(args), 0) << rig.err;
+  EXPECT_EQ(rig.err, "");
+  const Png png = ReadPng(rig.out);
+  EXPECT_EQ(png.At(0, OverviewRow(5)), GetParam().colour);
+  EXPECT_EQ(png.At(1, OverviewRow(200)), GetParam().colour);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, RenderMapping,
+    ::testing::Values(MappingCase{{}, GreyColour(155)},                          // gain 0.025: 100
+                      MappingCase{{"--sensitivity", "100"}, GreyColour(0)},      // gain 0.1: 400
+                      MappingCase{{"--sensitivity", "10"}, GreyColour(251)},     // gain 0.001: 4
+                      MappingCase{{"--threshold", "50"}, GreyColour(205)},       // 100 - 50
+                      MappingCase{{"--threshold", "100", "--sensitivity", "50"}, kWhite}));
+
+TEST(Render, OverviewOnAWhitePicture) {
+  RenderRig rig;
+  WriteStore(rig.store, std::vector<SpectrumColumn>(14, Filled(4000.0f)));
+  ASSERT_EQ(rig.Run({rig.store, "--overview", "-o", rig.out}), 0) << rig.err;
+  const Png png = ReadPng(rig.out);
+  ASSERT_EQ(png.width, 521);
+  ASSERT_EQ(png.height, 280);
+  for (int m = 0; m <= 25; ++m)
+    EXPECT_EQ(png.At(0, SeparatorRow(m)), (m == 12 || m == 13) ? 0x0000FFu : 0x008000u) << m;
+  // 14 records: their mean and the last record again, then white.
+  EXPECT_EQ(png.At(1, 0), GreyColour(155));
+  for (int y = 0; y < 280; ++y) EXPECT_EQ(png.At(2, y), kWhite) << y;
+}
+
+TEST(Render, ChannelViewOfTheChosenChannel) {
+  RenderRig rig;
+  // Record i: channel 25 (elements 241 .. 250) at 400 x (i + 1), the rest 0.
+  std::vector<SpectrumColumn> records;
+  for (int i = 0; i < 3; ++i) {
+    SpectrumColumn r{};
+    for (int j = 0; j < 10; ++j) r[ChannelFirstElement(25) + j] = 400.0f * static_cast<float>(i + 1);
+    records.push_back(r);
+  }
+  WriteStore(rig.store, records);
+  ASSERT_EQ(rig.Run({"--channel", "25", "-o", rig.out, rig.store}), 0) << rig.err;
+  const Png png = ReadPng(rig.out);
+  for (int j = 0; j < 10; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(png.At(0, 28 * j + 13 - i), GreyColour(255 - 10 * (i + 1)));
+      EXPECT_EQ(png.At(0, 28 * j + 27 - i), GreyColour(255 - 10 * (i + 1)));
+    }
+    // The read at the end draws the last record once more, then it stops.
+    EXPECT_EQ(png.At(0, 28 * j + 10), GreyColour(225));
+    EXPECT_EQ(png.At(0, 28 * j + 9), kWhite);
+  }
+}
+
+TEST(Render, AnEmptyRecordingDrawsOneWhiteColumnOfDataWithItsSeparators) {
+  RenderRig rig;
+  WriteStore(rig.store, {});
+  ASSERT_EQ(rig.Run({rig.store, "--overview", "-o", rig.out}), 0) << rig.err;
+  const Png png = ReadPng(rig.out);
+  EXPECT_EQ(png.At(0, 133), 0x0000FFu);
+  EXPECT_EQ(png.At(0, 0), kWhite);
+}
+
+class RenderBadInput : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(RenderBadInput, OneLineOnStderrExit2AndNoFile) {
+  RenderRig rig;
+  WriteStore(rig.store, std::vector<SpectrumColumn>(14, Filled(1.0f)));
+  std::vector<std::string> args;
+  for (const std::string& a : GetParam())
+    args.push_back(a == "STORE" ? rig.store : a == "OUT" ? rig.out : a == "BADOUT" ? rig.dir.Path("no/such/out.png") : a);
+  EXPECT_EQ(rig.Run(args), 2);
+  ASSERT_FALSE(rig.err.empty());
+  EXPECT_EQ(rig.err.find('\n'), rig.err.size() - 1) << rig.err;
+  EXPECT_FALSE(std::filesystem::exists(rig.out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderBadInput,
+    ::testing::Values(std::vector<std::string>{},
+                      std::vector<std::string>{"STORE", "--overview"},
+                      std::vector<std::string>{"--overview", "-o", "OUT"},
+                      std::vector<std::string>{"STORE", "-o", "OUT"},
+                      std::vector<std::string>{"STORE", "--overview", "--channel", "3", "-o", "OUT"},
+                      std::vector<std::string>{"STORE", "--channel", "0", "-o", "OUT"},
+                      std::vector<std::string>{"STORE", "--channel", "26", "-o", "OUT"},
+                      std::vector<std::string>{"STORE", "--channel", "5x", "-o", "OUT"},
+                      std::vector<std::string>{"STORE", "--channel", "", "-o", "OUT"},
+                      std::vector<std::string>{"STORE", "--overview", "--sensitivity", "0", "-o", "OUT"},
+                      std::vector<std::string>{"STORE", "--overview", "--sensitivity", "101", "-o", "OUT"},
+                      std::vector<std::string>{"STORE", "--overview", "--threshold", "-1", "-o", "OUT"},
+                      std::vector<std::string>{"STORE", "--overview", "--threshold", "101", "-o", "OUT"},
+                      std::vector<std::string>{"STORE", "--overview", "--threshold"},
+                      std::vector<std::string>{"STORE", "--overview", "--colour", "-o", "OUT"},
+                      std::vector<std::string>{"STORE", "STORE", "--overview", "-o", "OUT"},
+                      std::vector<std::string>{"missing.dat", "--overview", "-o", "OUT"},
+                      std::vector<std::string>{"STORE", "--overview", "-o", "BADOUT"}));
+
+}  // namespace
+}  // namespace glacitype
