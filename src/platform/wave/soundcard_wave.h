@@ -1,0 +1,112 @@
+// The sound card through Qt Multimedia: SoundcardWaveIn captures from an
+// audio input and SoundcardWaveOut plays to an audio output, the default
+// ones or one chosen by (part of) its description or id, at 11025 Hz mono
+// 16-bit. Samples move between the sound server and the queued buffers on
+// the thread that owns the device (the window thread), and every completion
+// runs there from the event loop. The output keeps little more than the
+// buffer being played in the sound server, so the audio follows the
+// buffers closely and the pace of completions stays steady.
+#pragma once
+
+#include <QTimer>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/wave/header_queue.h"
+#include "platform/wave/wave_device.h"
+
+class QAudioSink;
+class QAudioSource;
+class QIODevice;
+
+namespace glacitype::wave {
+
+// One line per sound device, inputs first: "input: DESCRIPTION [ID]", with
+// " (default)" after the default input and the default output. Empty when
+// there are none (no sound server running).
+std::vector<std::string> ListAudioDevices();
+
+// Each queued buffer is filled with captured samples in queue order and
+// completed when full. Samples that arrive with no buffer queued are lost.
+// Reset stops capture and hands the buffers back, the oldest with what it
+// had received so far (bytesRecorded); Start opens capture again.
+class SoundcardWaveIn : public WaveInDevice {
+ public:
+  // `device` empty: the default input.
+  explicit SoundcardWaveIn(std::string device = {});
+  ~SoundcardWaveIn() override;
+  SoundcardWaveIn(const SoundcardWaveIn&) = delete;
+  SoundcardWaveIn& operator=(const SoundcardWaveIn&) = delete;
+
+  // Fails when there is no such device or it refuses the format.
+  bool Open(std::uint32_t rate, Completion done) override;
+  std::string Name() const override { return name_; }
+  std::string Error() const override { return error_; }
+  void Prepare(WaveHeader& h) override;
+  void Add(WaveHeader& h) override;
+  void Start() override;
+  void Reset() override;
+  void Close() override;
+
+ private:
+  void Pull();
+  void Stop();
+
+  std::string wanted_;
+  std::string name_;
+  std::string error_;
+  Completion done_;
+  HeaderQueue queue_;
+  std::unique_ptr<QAudioSource> source_;
+  QIODevice* io_ = nullptr;  // owned by source_ while capturing
+  std::uint32_t fill_ = 0;   // bytes already in the oldest queued buffer
+  bool started_ = false;
+};
+
+// The sound server pulls samples straight from the oldest queued buffer (a
+// buffer queued while paused may still be refilled in place). A buffer is
+// completed, from the event loop, once its last sample has gone to the
+// server. Pause suspends the stream, Restart resumes it, Reset drops what
+// the server holds and hands every queued buffer back.
+class SoundcardWaveOut : public WaveOutDevice {
+ public:
+  explicit SoundcardWaveOut(std::string device = {});
+  ~SoundcardWaveOut() override;
+  SoundcardWaveOut(const SoundcardWaveOut&) = delete;
+  SoundcardWaveOut& operator=(const SoundcardWaveOut&) = delete;
+
+  // Opened devices play at once, as a sound card does until paused.
+  bool Open(std::uint32_t rate, Completion done) override;
+  std::string Name() const override { return name_; }
+  std::string Error() const override { return error_; }
+  void Prepare(WaveHeader& h) override;
+  void Write(WaveHeader& h) override;
+  void Pause() override;
+  void Restart() override;
+  void Reset() override;
+  void Close() override;
+
+  class Feeder;
+
+ private:
+  friend class Feeder;
+  std::int64_t Read(char* data, std::int64_t max);
+  void CompletePlayed();
+  void StartStream();
+
+  std::string wanted_;
+  std::string name_;
+  std::string error_;
+  Completion done_;
+  HeaderQueue queue_;
+  std::size_t sent_ = 0;      // buffers at the front of the queue wholly sent to the server
+  std::uint32_t offset_ = 0;  // bytes of the next buffer already sent
+  std::unique_ptr<Feeder> feeder_;
+  std::unique_ptr<QAudioSink> sink_;
+  QTimer completer_;          // completes sent buffers from the event loop
+  bool paused_ = false;
+};
+
+}  // namespace glacitype::wave

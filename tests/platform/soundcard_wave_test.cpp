@@ -1,0 +1,169 @@
+#include "platform/wave/soundcard_wave.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "common/audio_block.h"
+
+namespace glacitype::wave {
+namespace {
+
+int argc = 1;
+char arg0[] = "soundcard_wave_test";
+char* argv[] = {arg0, nullptr};
+
+void RunUntil(const std::function<bool()>& done, int limitMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+}
+
+struct Buffers {
+  Buffers() {
+    for (std::uint32_t i = 0; i < 2; ++i) {
+      h[i].data = memory[i].data();
+      h[i].bufferLength = kBlockBytes;
+      h[i].user = i;
+    }
+  }
+  std::array<AudioBlock, 2> memory{};
+  std::array<WaveHeader, 2> h{};
+};
+
+TEST(SoundcardWave, DeviceThatDoesNotExistFailsToOpenWithItsName) {
+  QCoreApplication app(argc, argv);
+  SoundcardWaveIn in("no-such-device-glacitype");
+  SoundcardWaveOut out("no-such-device-glacitype");
+  EXPECT_FALSE(in.Open(kSampleRate, [](WaveHeader&) {}));
+  EXPECT_FALSE(out.Open(kSampleRate, [](WaveHeader&) {}));
+  EXPECT_NE(in.Error().find("no-such-device-glacitype"), std::string::npos) << in.Error();
+  EXPECT_NE(out.Error().find("no-such-device-glacitype"), std::string::npos) << out.Error();
+  Buffers b;
+  out.Prepare(b.h[0]);
+  out.Write(b.h[0]);
+  EXPECT_FALSE(b.h[0].queued);
+}
+
+class SoundServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "PULSE_SERVER is not set: no sound server to play through";
+  }
+  QCoreApplication app{argc, argv};
+};
+
+// Noise from a fixed generator: a stretch of it found in the capture cannot
+// be a coincidence, and it would not survive a change of sample rate.
+std::vector<std::int16_t> Noise(std::size_t n) {
+  std::vector<std::int16_t> s(n);
+  std::uint32_t x = 12345;
+  for (auto& v : s) {
+    x = x * 1664525u + 1013904223u;
+    v = static_cast<std::int16_t>(static_cast<std::int32_t>(x >> 16) - 32768) / 4;
+  }
+  return s;
+}
+
+TEST_F(SoundServerTest, PlayedBlocksComeBackThroughTheCaptureAtElevenKilohertz) {
+  constexpr std::size_t kPlayed = 8;                 // blocks, about 3 s
+  constexpr std::size_t kFirstNoise = 2, kNoiseBlocks = 3;
+  const std::vector<std::int16_t> noise = Noise(kNoiseBlocks * kBlockSamples);
+
+  SoundcardWaveOut out;
+  SoundcardWaveIn in;
+  Buffers ob, ib;
+  std::size_t next = 0;  // block number of the next fill
+  std::size_t played = 0;
+  const auto fill = [&](WaveHeader& h) {
+    std::fill_n(h.data, kBlockSamples, std::int16_t{0});
+    if (next >= kFirstNoise && next < kFirstNoise + kNoiseBlocks)
+      std::copy_n(noise.begin() + static_cast<std::ptrdiff_t>((next - kFirstNoise) * kBlockSamples), kBlockSamples,
+                  h.data);
+    ++next;
+    out.Prepare(h);
+    out.Write(h);
+  };
+  ASSERT_TRUE(out.Open(kSampleRate, [&](WaveHeader& h) {
+    ++played;
+    if (next < kPlayed) fill(h);
+  })) << out.Error();
+  std::vector<std::int16_t> captured;
+  std::size_t capturedBlocks = 0;
+  ASSERT_TRUE(in.Open(kSampleRate, [&](WaveHeader& h) {
+    ++capturedBlocks;
+    captured.insert(captured.end(), h.data, h.data + h.bytesRecorded / 2);
+    in.Prepare(h);
+    in.Add(h);
+  })) << in.Error();
+  for (auto& h : ib.h) {
+    in.Prepare(h);
+    in.Add(h);
+  }
+  in.Start();
+  fill(ob.h[0]);
+  fill(ob.h[1]);
+
+  RunUntil([&] { return played == kPlayed && capturedBlocks >= kPlayed + 3; }, 20000);
+  in.Reset();
+  EXPECT_EQ(played, kPlayed);
+  EXPECT_GE(capturedBlocks, kPlayed + 3);
+
+  // The whole noise stretch, sample for sample, somewhere in the capture.
+  std::size_t found = captured.size();
+  for (std::size_t at = 0; at + noise.size() <= captured.size() && found == captured.size(); ++at)
+    if (std::equal(noise.begin(), noise.end(), captured.begin() + static_cast<std::ptrdiff_t>(at))) found = at;
+  ASSERT_LT(found, captured.size()) << "the played noise was not captured";
+  // Played around it was silence, and it was captured as silence: the
+  // capture starts some time after the playback, so only what it caught.
+  const auto silent = [&](std::size_t from, std::size_t to) {
+    return std::all_of(captured.begin() + static_cast<std::ptrdiff_t>(from),
+                       captured.begin() + static_cast<std::ptrdiff_t>(to), [](std::int16_t v) { return v == 0; });
+  };
+  const std::size_t end = found + noise.size();
+  EXPECT_TRUE(silent(found - std::min(found, kBlockSamples), found));
+  EXPECT_TRUE(silent(end, std::min(captured.size(), end + kBlockSamples)));
+  EXPECT_GE(captured.size(), end + kBlockSamples / 2);
+}
+
+TEST_F(SoundServerTest, ResetHandsQueuedBuffersBackInOrder) {
+  SoundcardWaveOut out;
+  SoundcardWaveIn in;
+  std::vector<std::uint32_t> outDone, inDone;
+  ASSERT_TRUE(out.Open(kSampleRate, [&](WaveHeader& h) { outDone.push_back(h.user); })) << out.Error();
+  ASSERT_TRUE(in.Open(kSampleRate, [&](WaveHeader& h) { inDone.push_back(h.user); })) << in.Error();
+  Buffers ob, ib;
+  out.Pause();
+  for (const std::uint32_t i : {1u, 0u}) {
+    out.Prepare(ob.h[i]);
+    out.Write(ob.h[i]);
+    out.Write(ob.h[i]);
+    in.Prepare(ib.h[i]);
+    in.Add(ib.h[i]);
+  }
+  in.Start();
+  out.Reset();
+  in.Reset();
+  EXPECT_EQ(outDone, (std::vector<std::uint32_t>{1, 0}));
+  EXPECT_EQ(inDone, (std::vector<std::uint32_t>{1, 0}));
+  EXPECT_FALSE(ob.h[0].queued || ob.h[1].queued || ib.h[0].queued || ib.h[1].queued);
+}
+
+TEST_F(SoundServerTest, ListsTheLoopDevicesAsDefaults) {
+  const std::vector<std::string> lines = ListAudioDevices();
+  const auto has = [&](const std::string& start, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.rfind(start, 0) == 0 && l.find(part) != std::string::npos && l.find("(default)") != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(has("input: ", "glacitype_loop_in"));
+  EXPECT_TRUE(has("output: ", "glacitype_loop"));
+}
+
+}  // namespace
+}  // namespace glacitype::wave
