@@ -1,0 +1,222 @@
+#include "tx/sequencer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace glacitype {
+
+namespace {
+
+constexpr const char* kNoCallsign = "No Callsign !\nRun Set Up if you want to Transmit";
+constexpr const char* kNone = "NONE";
+constexpr std::size_t kCqBuffer = 256;  // bytes, with the terminating zero
+// Last whole block inside the Morse waveform: 128000 samples hold 31.
+constexpr std::int32_t kLastCwBlock = static_cast<std::int32_t>(CwIdent::kWaveformSamples / kBlockSamples) - 1;
+
+}  // namespace
+
+TransmitSequencer::TransmitSequencer(Form& form, Station& station, AudioInput& input, AudioOutput& output,
+                                     const ToneBlocks& blocks, const CwIdent& ident, TxPixelQueue& queue,
+                                     PttLines& lines, CwSender& cw)
+    : form_(form),
+      station_(station),
+      input_(input),
+      output_(output),
+      blocks_(blocks),
+      ident_(ident),
+      queue_(queue),
+      lines_(lines),
+      cw_(cw) {
+  cqText_.reserve(kCqBuffer);
+}
+
+void TransmitSequencer::StartTransmit() {
+  station_.TransmitActive = 1;
+  FocusMemo1(form_, station_);
+  // Playback is still paused here, so no refill can see the old count.
+  queue_.count = 0;
+  form_.SetEnabled(Ctl::Recording1, false);
+  form_.SetEnabled(Ctl::Beaconing1, false);
+  form_.SetEnabled(Ctl::SetUp1, false);
+  form_.SetEnabled(Ctl::Button1, true);   // "Tune Up On"
+  form_.SetEnabled(Ctl::Button2, false);  // "Tune Up Off"
+  form_.SetEnabled(Ctl::Button3, true);   // "CW I/D"
+  form_.SetEnabled(Ctl::Button4, false);  // "Tx ON"
+  form_.SetEnabled(Ctl::Button5, true);   // "Tx OFF"
+  form_.SetEnabled(Ctl::Button8, false);  // "Record"
+  form_.SetTimer(Tmr::Timer2, false);     // no receiving while the transmitter is on
+  input_.Reset();
+  output_.PrimeOutputBuffers();
+  output_.Restart();
+  lines_.SetPttLine(true);
+}
+
+void TransmitSequencer::StopTransmit() {
+  // Cleared before the pause, so a buffer finishing in between is not refilled.
+  station_.TransmitActive = 0;
+  FocusMemo1(form_, station_);
+  output_.Pause();
+  form_.SetEnabled(Ctl::Button1, false);
+  form_.SetEnabled(Ctl::Button2, false);
+  form_.SetEnabled(Ctl::Button3, false);
+  form_.SetEnabled(Ctl::Button4, true);
+  form_.SetEnabled(Ctl::Button5, false);
+  // A recording still open keeps "Record" off until it is stopped.
+  form_.SetEnabled(Ctl::Button8, station_.RecordingActive == 0);
+  form_.SetTimer(Tmr::Timer2, true);
+  form_.SetEnabled(Ctl::Recording1, true);
+  form_.SetEnabled(Ctl::Beaconing1, true);
+  form_.SetEnabled(Ctl::SetUp1, true);
+  input_.QueueCaptureBuffers();
+  input_.Start();
+  // A transmission that ends on a black pixel must not leave the
+  // transmitter keyed. Morse steps still keying own the line to their
+  // end, which is always an off step.
+  if (station_.config.PttPort != kNone && !form_.TimerEnabled(Tmr::Timer3)) {
+    lines_.SetKeyLine(false);
+    station_.KeyLineOn = 0;
+  }
+  lines_.SetPttLine(false);
+}
+
+void TransmitSequencer::RefillPlaybackBuffer(std::uint32_t index) {
+  // The count before the block is chosen, in decimal: at most "448".
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, queue_.count).ptr;
+  form_.SetText(Ctl::Edit1, std::string(digits, end));
+
+  output_.Prepare(index);
+  const std::int16_t* block = ChooseBlock();
+  std::copy_n(block, kBlockSamples, output_.Buffer(index));
+  output_.Write(index);
+  TopUpQueue();
+}
+
+const std::int16_t* TransmitSequencer::ChooseBlock() {
+  if (station_.TuneActive) return blocks_.TuneBlock.data();
+  if (station_.CwToneActive) {
+    const std::int32_t n = cw_.CwBlockIndex;
+    // The build keeps every block it plays inside the waveform; an index
+    // outside it plays silence rather than read past the end.
+    const std::int16_t* block = (n >= 0 && n <= kLastCwBlock)
+                                    ? ident_.CwIdentWaveform.data() + static_cast<std::size_t>(n) * kBlockSamples
+                                    : blocks_.SilentBlock.data();
+    cw_.CwBlockIndex = n + 1;
+    if (cw_.CwBlockIndex > cw_.CwBlockLimit) {
+      station_.CwToneActive = 0;
+      form_.SetEnabled(Ctl::Button3, true);
+      form_.SetEnabled(Ctl::Button1, true);
+      form_.SetEnabled(Ctl::Button5, true);
+      FocusMemo1(form_, station_);
+    }
+    return block;
+  }
+  if (queue_.count == 0) return blocks_.SilentBlock.data();
+  // At a count of 1 every queued pixel has gone; slot 1 then holds a pixel
+  // of an earlier transmission, so it goes out as white.
+  const std::uint16_t head = queue_.count == 1 ? 0 : queue_.slots[1];
+  FollowPixelWithKeyLine(head);
+  queue_.TakeHead();
+  return head == 0 ? blocks_.SilentBlock.data() : blocks_.PixelToneBlock.data();
+}
+
+void TransmitSequencer::FollowPixelWithKeyLine(std::uint16_t pixel) {
+  if (station_.config.PttPort == kNone) return;
+  if (station_.KeyLineOn == 0 && pixel == 1) {
+    lines_.SetKeyLine(true);
+    station_.KeyLineOn = 1;
+  }
+  if (station_.KeyLineOn == 1 && pixel == 0) {
+    lines_.SetKeyLine(false);
+    station_.KeyLineOn = 0;
+  }
+}
+
+void TransmitSequencer::TopUpQueue() {
+  if (queue_.count > TxPixelQueue::kLowWater) return;
+  const int code = form_.TakeFirstCharacter(Ctl::Memo1);
+  if (code >= 0) {
+    EncodeHellCharacter(queue_, static_cast<std::uint8_t>(code), station_.ColumnRepeatCount);
+    return;
+  }
+  if (station_.BeaconActive) {
+    // The beacon text has all been taken: identify, then Timer5 ends it.
+    station_.BeaconStopArmed = 0;
+    station_.BeaconActive = 0;
+    cw_.SendCwIdent();
+    form_.SetTimer(Tmr::Timer5, true);
+  }
+}
+
+void TransmitSequencer::Button1Click() {
+  form_.SetEnabled(Ctl::Button1, false);
+  form_.SetEnabled(Ctl::Button2, true);
+  form_.SetEnabled(Ctl::Button3, false);
+  form_.SetEnabled(Ctl::Button4, false);
+  form_.SetEnabled(Ctl::Button5, false);
+  station_.TuneActive = 1;
+}
+
+void TransmitSequencer::Button2Click() {
+  form_.SetEnabled(Ctl::Button1, true);
+  form_.SetEnabled(Ctl::Button2, false);
+  form_.SetEnabled(Ctl::Button3, true);
+  form_.SetEnabled(Ctl::Button4, false);
+  form_.SetEnabled(Ctl::Button5, true);
+  FocusMemo1(form_, station_);
+  station_.TuneActive = 0;
+}
+
+void TransmitSequencer::Button6Click() {
+  if (station_.config.callsign == "NOCALL") {
+    form_.Warning(kNoCallsign);
+    return;
+  }
+  cqText_.assign("CQ CQ CQ DE ");
+  cqText_.append(station_.config.callsign);
+  cqText_.append(" K");
+  // The call is built in a 256-byte buffer: 255 characters at most.
+  if (cqText_.size() > kCqBuffer - 1) cqText_.resize(kCqBuffer - 1);
+  form_.InsertText(Ctl::Memo1, cqText_);
+}
+
+void TransmitSequencer::Button7Click() {
+  form_.SetText(Ctl::Memo1, std::string());
+  FocusMemo1(form_, station_);
+}
+
+void TransmitSequencer::SendFile2Click() {
+  const auto path = form_.OpenTextFile();
+  if (!path) return;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(*path, ec);
+  if (ec) {
+    form_.Warning("Cannot read the file " + *path + "\n" + ec.message());
+    return;
+  }
+  if (size > kMaxSendFileBytes) {
+    form_.Warning("The file " + *path + " is too large to send\nA text to send may have at most 1 MiB");
+    return;
+  }
+  std::ifstream in(*path, std::ios::binary);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  if (!in || !in.read(text.data(), static_cast<std::streamsize>(size)) || in.peek() != EOF) {
+    form_.Warning("Cannot read the file " + *path);
+    return;
+  }
+  form_.SetText(Ctl::Memo1, text);
+}
+
+char TransmitSequencer::Memo1KeyPress(char key) {
+  return (key >= 'a' && key <= 'z') ? static_cast<char>(key - 'a' + 'A') : key;
+}
+
+void TransmitSequencer::Timer5Timer() {
+  form_.SetTimer(Tmr::Timer5, false);
+  StopTransmit();
+}
+
+}  // namespace glacitype
