@@ -1,0 +1,90 @@
+#include "cli/analyse.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "common/audio_block.h"
+#include "common/memory_form.h"
+#include "common/station.h"
+#include "platform/wave/wav_file.h"
+#include "rx/receiver.h"
+#include "rx/record_sink.h"
+
+namespace glacitype {
+namespace {
+
+constexpr std::size_t kMaxRecords = 7294;  // a full recording, about 45 minutes
+constexpr std::size_t kRecordBytes = 4 * kColumnElements;
+
+int Fail(const std::string& line) {
+  std::fprintf(stderr, "glacitype analyse: %s\n", line.c_str());
+  return 2;
+}
+
+// Appends each column as 256 little-endian IEEE 754 singles.
+class FileSink : public RecordSink {
+ public:
+  explicit FileSink(std::FILE* f) : f_(f) {}
+  void AppendRecord(const SpectrumColumn& column) override {
+    unsigned char bytes[kRecordBytes];
+    for (std::size_t j = 0; j < column.size(); ++j) {
+      const std::uint32_t v = std::bit_cast<std::uint32_t>(column[j]);
+      for (std::size_t b = 0; b < 4; ++b) bytes[4 * j + b] = static_cast<unsigned char>(v >> (8 * b));
+    }
+    if (std::fwrite(bytes, 1, sizeof bytes, f_) != sizeof bytes) failed_ = true;
+  }
+  bool Failed() const { return failed_; }
+
+ private:
+  std::FILE* f_;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+int RunAnalyse(const std::vector<std::string>& args) {
+  std::string in, out;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-o" && i + 1 < args.size() && out.empty()) {
+      out = args[++i];
+    } else if (in.empty() && !args[i].empty() && args[i][0] != '-') {
+      in = args[i];
+    } else {
+      return Fail("usage: glacitype analyse IN.wav -o store.dat");
+    }
+  }
+  if (in.empty() || out.empty()) return Fail("usage: glacitype analyse IN.wav -o store.dat");
+
+  std::string error;
+  const auto samples = wave::ReadWav(in, error);
+  if (!samples) return Fail(error);
+
+  // The same receiver as the window's, on a form kept in memory.
+  MemoryForm form;
+  Station station;
+  auto rx = std::make_unique<Receiver>(form, station);
+  rx->ConfigureAnalyser({});
+  rx->StartupDisplays();
+
+  const std::string tmp = out + ".part";
+  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) return Fail(out + ": cannot be written");
+  FileSink sink(f);
+  AudioBlock block;
+  const std::size_t blocks = std::min(samples->size() / kBlockSamples, kMaxRecords);
+  for (std::size_t b = 0; b < blocks && !sink.Failed(); ++b) {
+    std::copy_n(samples->begin() + static_cast<std::ptrdiff_t>(b * kBlockSamples), kBlockSamples, block.begin());
+    rx->ReceiveStep(block, &sink);
+  }
+  const bool closed = std::fclose(f) == 0;
+  if (sink.Failed() || !closed || std::rename(tmp.c_str(), out.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return Fail(out + ": cannot be written");
+  }
+  return 0;
+}
+
+}  // namespace glacitype

@@ -1,0 +1,223 @@
+// glacitype analyse: the records it writes are the live receiver's columns,
+// and anything but a complete 11025 Hz mono 16-bit WAV is refused cleanly.
+
+#include "cli/analyse.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/memory_form.h"
+#include "platform/wave/wav_file.h"
+#include "rx/receiver.h"
+
+namespace glacitype {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AnalyseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("glacitype-analyse-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+};
+
+std::vector<unsigned char> ReadBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// A tone sweeping up one bin per block over the live channel, plus a little
+// noise, so every record differs.
+std::vector<std::int16_t> SweepSamples(std::size_t blocks, std::size_t extra) {
+  std::vector<std::int16_t> s(blocks * kBlockSamples + extra);
+  std::uint32_t lcg = 1;
+  for (std::size_t n = 0; n < s.size(); ++n) {
+    const double bin = 360.0 + static_cast<double>(n / kBlockSamples);
+    lcg = lcg * 1664525u + 1013904223u;
+    const double noise = static_cast<double>(lcg >> 24) - 128.0;
+    s[n] = static_cast<std::int16_t>(std::lround(2000.0 * std::sin(2 * 3.14159265358979 * bin * n / 4096.0) + noise));
+  }
+  return s;
+}
+
+float LittleEndianFloat(const std::vector<unsigned char>& bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int b = 3; b >= 0; --b) v = (v << 8) | bytes[at + static_cast<std::size_t>(b)];
+  return std::bit_cast<float>(v);
+}
+
+struct Collect : RecordSink {
+  std::vector<SpectrumColumn> columns;
+  void AppendRecord(const SpectrumColumn& c) override { columns.push_back(c); }
+};
+
+TEST_F(AnalyseTest, WritesTheLiveReceiversColumnsOnePerCompleteBlock) {
+  const auto samples = SweepSamples(5, 1000);  // the partial block is dropped
+  std::string error;
+  ASSERT_TRUE(wave::WriteWav(Path("in.wav"), samples, error)) << error;
+  ASSERT_EQ(RunAnalyse({Path("in.wav"), "-o", Path("store.dat")}), 0);
+  const auto bytes = ReadBytes(Path("store.dat"));
+  ASSERT_EQ(bytes.size(), 5u * 1024u);
+  EXPECT_FALSE(fs::exists(Path("store.dat.part")));
+
+  MemoryForm form;
+  Station station;
+  Receiver rx(form, station);
+  rx.ConfigureAnalyser({});
+  Collect live;
+  for (std::size_t b = 0; b < 5; ++b) {
+    AudioBlock block;
+    std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(b * kBlockSamples), kBlockSamples, block.begin());
+    rx.ReceiveStep(block, &live);
+  }
+  for (std::size_t r = 0; r < 5; ++r)
+    for (std::size_t j = 0; j < 256; ++j)
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(LittleEndianFloat(bytes, 1024 * r + 4 * j)),
+                std::bit_cast<std::uint32_t>(live.columns[r][j]))
+          << "record " << r << " element " << j;
+  // Record r holds the tone at bin 360 + r (element 115 + r).
+  for (std::size_t r = 0; r < 5; ++r) EXPECT_GT(LittleEndianFloat(bytes, 1024 * r + 4 * (115 + r)), 1e4f);
+}
+
+TEST_F(AnalyseTest, ShortInputGivesAnEmptyRecording) {
+  std::string error;
+  ASSERT_TRUE(wave::WriteWav(Path("in.wav"), std::vector<std::int16_t>(4095, 100), error)) << error;
+  ASSERT_EQ(RunAnalyse({"-o", Path("store.dat"), Path("in.wav")}), 0);
+  EXPECT_TRUE(fs::exists(Path("store.dat")));
+  EXPECT_EQ(fs::file_size(Path("store.dat")), 0u);
+}
+
+TEST_F(AnalyseTest, StopsAtAFullRecording) {
+  std::string error;
+  std::vector<std::int16_t> samples((7294 + 3) * kBlockSamples, 0);
+  samples[7293 * kBlockSamples + 2048] = 20000;  // the last record kept is not silent
+  ASSERT_TRUE(wave::WriteWav(Path("in.wav"), samples, error)) << error;
+  ASSERT_EQ(RunAnalyse({Path("in.wav"), "-o", Path("store.dat")}), 0);
+  const auto bytes = ReadBytes(Path("store.dat"));
+  ASSERT_EQ(bytes.size(), 7294u * 1024u);
+  EXPECT_GT(LittleEndianFloat(bytes, 7293u * 1024u + 4 * 100), 0.0f);
+  EXPECT_EQ(LittleEndianFloat(bytes, 7292u * 1024u + 4 * 100), 0.0f);
+}
+
+// A canonical 44-byte header; dataBytes is what the header claims.
+std::vector<unsigned char> WavHeader(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits,
+                                     std::uint16_t format, std::uint32_t dataBytes) {
+  std::vector<unsigned char> h;
+  auto put = [&](std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) h.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  };
+  auto tag = [&](const char* t) { h.insert(h.end(), t, t + 4); };
+  tag("RIFF");
+  put(36 + dataBytes, 4);
+  tag("WAVE");
+  tag("fmt ");
+  put(16, 4);
+  put(format, 2);
+  put(channels, 2);
+  put(rate, 4);
+  put(rate * channels * bits / 8, 4);
+  put(channels * bits / 8, 2);
+  put(bits, 2);
+  tag("data");
+  put(dataBytes, 4);
+  return h;
+}
+
+struct BadInput {
+  const char* name;
+  std::vector<unsigned char> bytes;  // empty: the file is not there at all
+};
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+
+std::vector<unsigned char> WithData(std::vector<unsigned char> h, std::size_t bytes) {
+  h.resize(h.size() + bytes, 0x11);
+  return h;
+}
+
+class AnalyseRefuses : public AnalyseTest, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(AnalyseRefuses, OneLineOnStderrExitTwoAndNoOutput) {
+  const std::string in = Path("in.wav");
+  if (!GetParam().bytes.empty()) {
+    std::ofstream f(in, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(GetParam().bytes.data()), static_cast<std::streamsize>(GetParam().bytes.size()));
+  }
+  ::testing::internal::CaptureStderr();
+  const int rc = RunAnalyse({in, "-o", Path("store.dat")});
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(rc, 2);
+  ASSERT_FALSE(err.empty());
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+  EXPECT_FALSE(fs::exists(Path("store.dat")));
+  EXPECT_FALSE(fs::exists(Path("store.dat.part")));
+}
+
+const std::size_t kTwoBlocks = 2 * kBlockSamples * 2;  // bytes of 16-bit mono
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, AnalyseRefuses,
+    ::testing::Values(
+        BadInput{"Missing", {}},
+        BadInput{"Text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}},
+        BadInput{"Rate22050", WithData(WavHeader(22050, 1, 16, 1, kTwoBlocks), kTwoBlocks)},
+        BadInput{"Stereo", WithData(WavHeader(11025, 2, 16, 1, kTwoBlocks), kTwoBlocks)},
+        BadInput{"EightBit", WithData(WavHeader(11025, 1, 8, 1, kTwoBlocks), kTwoBlocks)},
+        BadInput{"Float", WithData(WavHeader(11025, 1, 32, 3, kTwoBlocks), kTwoBlocks)},
+        BadInput{"Truncated", WithData(WavHeader(11025, 1, 16, 1, kTwoBlocks), kTwoBlocks / 2)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BadArgs {
+  const char* name;
+  std::vector<std::string> args;
+};
+void PrintTo(const BadArgs& c, std::ostream* os) { *os << c.name; }
+
+class AnalyseUsage : public AnalyseTest, public ::testing::WithParamInterface<BadArgs> {};
+
+TEST_P(AnalyseUsage, MalformedCommandLinesAreRefused) {
+  std::string error;
+  ASSERT_TRUE(wave::WriteWav(Path("in.wav"), std::vector<std::int16_t>(kBlockSamples, 0), error));
+  std::vector<std::string> args;
+  for (const auto& a : GetParam().args) args.push_back(a == "IN" ? Path("in.wav") : a == "OUT" ? Path("store.dat") : a);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunAnalyse(args), 2);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("usage"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Path("store.dat")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Args, AnalyseUsage,
+                         ::testing::Values(BadArgs{"Nothing", {}}, BadArgs{"NoOutput", {"IN"}},
+                                           BadArgs{"DanglingO", {"IN", "-o"}}, BadArgs{"NoInput", {"-o", "OUT"}},
+                                           BadArgs{"TwoInputs", {"IN", "IN", "-o", "OUT"}},
+                                           BadArgs{"UnknownFlag", {"IN", "-x", "-o", "OUT"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AnalyseTest, UnwritableOutputLeavesNothingBehind) {
+  std::string error;
+  ASSERT_TRUE(wave::WriteWav(Path("in.wav"), std::vector<std::int16_t>(kBlockSamples, 0), error));
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunAnalyse({Path("in.wav"), "-o", Path("no-such-dir/store.dat")}), 2);
+  EXPECT_FALSE(::testing::internal::GetCapturedStderr().empty());
+  EXPECT_FALSE(fs::exists(Path("no-such-dir")));
+}
+
+}  // namespace
+}  // namespace glacitype
