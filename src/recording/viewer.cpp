@@ -8,10 +8,9 @@
 
 namespace glacitype {
 
-Viewer::Viewer(Form& form, PixelSurface& image1, PixelSurface& image2,
-               const DisplayMapping& mapping, SpectrumColumn& column,
+Viewer::Viewer(Form& form, PixelSurface& image2, const DisplayMapping& mapping, SpectrumColumn& column,
                std::int32_t& hellRowIndex, std::string path, FileOps& files)
-    : form_(form), image1_(image1), image2_(image2), mapping_(mapping), column_(column),
+    : form_(form), image2_(image2), mapping_(mapping), column_(column),
       hellRowIndex_(hellRowIndex), path_(std::move(path)), files_(files), reader_(files) {}
 
 bool Viewer::RecordingAvailable() {

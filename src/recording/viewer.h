@@ -19,10 +19,10 @@ namespace glacitype {
 
 class Viewer {
  public:
-  // image1: the viewer picture (521 x 280); image2: the live Hell picture,
-  // cleared on entry and exit; column and hellRowIndex are the receiver's,
-  // which the channel view reads into and moves on.
-  Viewer(Form& form, PixelSurface& image1, PixelSurface& image2, const DisplayMapping& mapping,
+  // image2: the live Hell picture, cleared on entry and exit; column and
+  // hellRowIndex are the receiver's, which the channel view reads into and
+  // moves on.
+  Viewer(Form& form, PixelSurface& image2, const DisplayMapping& mapping,
          SpectrumColumn& column, std::int32_t& hellRowIndex,
          std::string path = kRecordingFile, FileOps& files = SystemFiles());
 
@@ -42,6 +42,9 @@ class Viewer {
   void Button12Click();    // "Glacitype": the viewer channel as a Hell picture
   void TrackBar2Change();  // the channel into Edit3; nothing is redrawn
 
+  // The viewer picture, white at start and never cleared: each view draws
+  // over the last one.
+  PixelSurface& Image1() { return image1_; }
   int ViewerChannel() const { return viewerChannel_; }
   bool FileOpen() const { return reader_.IsOpen(); }
 
@@ -50,7 +53,7 @@ class Viewer {
   void EndDrawing();
 
   Form& form_;
-  PixelSurface& image1_;
+  PixelSurface image1_{kViewerWidth, kViewerHeight};
   PixelSurface& image2_;
   const DisplayMapping& mapping_;
   SpectrumColumn& column_;

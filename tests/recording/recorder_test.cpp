@@ -89,12 +89,12 @@ TEST(Recorder, RecordThenCloseLeavesAnEmptyRecordingThatCanBeViewed) {
   ASSERT_TRUE(std::filesystem::exists(rig.store));
   EXPECT_EQ(FileSize(rig.store), 0u);
 
-  PixelSurface image1(kViewerWidth, kViewerHeight), image2(kViewerWidth, kViewerHeight);
+  PixelSurface image2(kViewerWidth, kViewerHeight);
   DisplayMapping mapping;
   mapping.FillPalette();
   SpectrumColumn column{};
   std::int32_t hellRow = 13;
-  Viewer viewer(rig.form, image1, image2, mapping, column, hellRow, rig.store);
+  Viewer viewer(rig.form, image2, mapping, column, hellRow, rig.store);
   EXPECT_TRUE(viewer.RecordingAvailable());
   viewer.OpenRecording();
   EXPECT_TRUE(viewer.FileOpen());
@@ -203,13 +203,13 @@ INSTANTIATE_TEST_SUITE_P(ShortOrRefused, RecorderOnAFullDisk,
 TEST(RecorderAndViewer, KeepSeparateHandles) {
   CountingFiles files;
   RecorderRig rig(files);
-  PixelSurface image1(kViewerWidth, kViewerHeight), image2(kViewerWidth, kViewerHeight);
+  PixelSurface image2(kViewerWidth, kViewerHeight);
   DisplayMapping mapping;
   mapping.FillPalette();
   mapping.DisplayGain = 1.0f;
   SpectrumColumn column{};
   std::int32_t hellRow = 13;
-  Viewer viewer(rig.form, image1, image2, mapping, column, hellRow, rig.store, files);
+  Viewer viewer(rig.form, image2, mapping, column, hellRow, rig.store, files);
 
   // Play Recording while a recording runs shows the records written so far.
   rig.recorder.StartRecording();
@@ -220,8 +220,8 @@ TEST(RecorderAndViewer, KeepSeparateHandles) {
   viewer.TrackBar2Change();
   viewer.Button12Click();
   EXPECT_EQ(hellRow, 13 - 4);  // 3 records and the read at the end
-  EXPECT_EQ(image1.Pixel(0, 13), 0x373737u);
-  EXPECT_EQ(image1.Pixel(0, 11), 0x373737u);
+  EXPECT_EQ(viewer.Image1().Pixel(0, 13), 0x373737u);
+  EXPECT_EQ(viewer.Image1().Pixel(0, 11), 0x373737u);
   viewer.CloseRecording();
 
   rig.recorder.AppendRecord(Filled(0.0f));

@@ -49,6 +49,7 @@ struct ViewerRig {
     mapping.FillPalette();
     mapping.DisplayGain = 1.0f;
     mapping.DisplayThreshold = 0.0f;
+    viewer.Image1().Fill(kUntouched);
     form.image1 = &image1;
     form.positions[Ctl::TrackBar2] = LiveChannel;
   }
@@ -62,12 +63,12 @@ struct ViewerRig {
   ScratchDir dir;
   std::string store = dir.Path("store.dat");
   WatchingForm form;
-  PixelSurface image1{kViewerWidth, kViewerHeight, kUntouched};
   PixelSurface image2{kViewerWidth, kViewerHeight, kUntouched};
   DisplayMapping mapping;
   SpectrumColumn column{};  // the receiver's column
   std::int32_t hellRowIndex = 5;
-  Viewer viewer{form, image1, image2, mapping, column, hellRowIndex, store};
+  Viewer viewer{form, image2, mapping, column, hellRowIndex, store};
+  PixelSurface& image1 = viewer.Image1();
 };
 
 // Every row of an overview column: the separator colours, and element e of
