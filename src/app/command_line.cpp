@@ -1,0 +1,143 @@
+#include "app/command_line.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+#include "platform/wave/wav_file.h"
+
+namespace glacitype {
+
+namespace {
+
+// Files played in faster than this would outrun the receive step.
+constexpr double kMaxRxSpeed = 1000.0;   // times real time
+constexpr std::size_t kMaxDevicePath = 255;   // characters
+
+CommandLine Fail(std::string message) {
+  CommandLine result;
+  result.action = CommandLineAction::Error;
+  result.message = std::move(message);
+  return result;
+}
+
+std::string Std(const QString& s) { return s.toLocal8Bit().toStdString(); }
+
+// A file the program is to write: its folder must exist and be writable.
+bool WritableTarget(const QString& path, std::string& error) {
+  const QFileInfo info(path);
+  if (info.isDir()) {
+    error = "is a folder";
+    return false;
+  }
+  const QFileInfo folder(info.absolutePath());
+  if (!folder.isDir()) {
+    error = "its folder does not exist";
+    return false;
+  }
+  if (!folder.isWritable()) {
+    error = "its folder is not writable";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      "Glacitype: a transceiver for a very slow Hellschreiber text mode.\n"
+      "Headless commands: glacitype send|ident|analyse|render ... (each has --help).");
+  // Qt's window options come with a single dash and a value.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption version = parser.addVersionOption();
+  const QCommandLineOption list("list-audio-devices", "List the sound devices and exit.");
+  const QCommandLineOption input("input-device", "Capture from the sound device whose name or id contains NAME.", "NAME");
+  const QCommandLineOption output("output-device", "Play into the sound device whose name or id contains NAME.", "NAME");
+  const QCommandLineOption rxFile("rx-file", "Receive from FILE.wav (11025 Hz mono 16-bit) in place of the sound card.", "FILE.wav");
+  const QCommandLineOption rxSpeed("rx-speed", "Play --rx-file in N times faster than real time.", "N");
+  const QCommandLineOption txFile("tx-file", "Transmit into FILE.wav in place of the sound card.", "FILE.wav");
+  const QCommandLineOption com("com", "Use serial DEVICE for the port NAME (COM1 to COM4); may be repeated.", "NAME=DEVICE");
+  const QCommandLineOption demo("demo", "Run the demonstration.");
+  for (const auto& o : {list, input, output, rxFile, rxSpeed, txFile, com, demo}) parser.addOption(o);
+  for (const char* qtOption : {"platform", "platformtheme", "platformpluginpath", "geometry",
+                               "qwindowgeometry", "display", "style", "stylesheet"}) {
+    QCommandLineOption hidden(qtOption, "", "value");
+    hidden.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(hidden);
+  }
+  QCommandLineOption reverse("reverse");
+  reverse.setFlags(QCommandLineOption::HiddenFromHelp);
+  parser.addOption(reverse);
+
+  if (!parser.parse(arguments)) return Fail(Std(parser.errorText()));
+  CommandLine result;
+  if (parser.isSet(help)) {
+    result.action = CommandLineAction::Help;
+    result.message = Std(parser.helpText());
+    return result;
+  }
+  if (parser.isSet(version)) {
+    result.action = CommandLineAction::Version;
+    return result;
+  }
+  if (!parser.positionalArguments().isEmpty())
+    return Fail("unexpected argument '" + Std(parser.positionalArguments().first()) + "'");
+  if (parser.isSet(list)) {
+    result.action = CommandLineAction::ListAudioDevices;
+    return result;
+  }
+
+  Options& o = result.options;
+  o.inputDevice = Std(parser.value(input));
+  o.outputDevice = Std(parser.value(output));
+  o.rxFile = Std(parser.value(rxFile));
+  o.txFile = Std(parser.value(txFile));
+  o.demo = parser.isSet(demo);
+  if (parser.isSet(input) && o.inputDevice.empty()) return Fail("--input-device needs a NAME");
+  if (parser.isSet(output) && o.outputDevice.empty()) return Fail("--output-device needs a NAME");
+  if (parser.isSet(rxFile) && parser.isSet(input))
+    return Fail("--rx-file and --input-device cannot be used together");
+  if (parser.isSet(txFile) && parser.isSet(output))
+    return Fail("--tx-file and --output-device cannot be used together");
+
+  if (parser.isSet(rxSpeed)) {
+    if (!parser.isSet(rxFile)) return Fail("--rx-speed needs --rx-file");
+    bool ok = false;
+    const double speed = parser.value(rxSpeed).toDouble(&ok);
+    if (!ok || !std::isfinite(speed) || speed <= 0.0 || speed > kMaxRxSpeed)
+      return Fail("--rx-speed " + Std(parser.value(rxSpeed)) +
+                  ": not a number above 0 and at most 1000");
+    o.rxSpeed = speed;
+  }
+  if (parser.isSet(rxFile)) {
+    std::string error;
+    if (o.rxFile.empty()) return Fail("--rx-file needs a FILE.wav");
+    if (!wave::CheckWav(o.rxFile, error)) return Fail("--rx-file: " + error);
+  }
+  if (parser.isSet(txFile)) {
+    std::string error;
+    if (o.txFile.empty()) return Fail("--tx-file needs a FILE.wav");
+    if (!WritableTarget(parser.value(txFile), error))
+      return Fail("--tx-file " + o.txFile + ": " + error);
+  }
+  for (const QString& value : parser.values(com)) {
+    const qsizetype eq = value.indexOf('=');
+    const QString name = value.left(eq);
+    const QString device = eq < 0 ? QString() : value.mid(eq + 1);
+    if (eq < 0 || device.isEmpty())
+      return Fail("--com " + Std(value) + ": expected NAME=DEVICE, for example COM2=/dev/ttyUSB0");
+    if (name != "COM1" && name != "COM2" && name != "COM3" && name != "COM4")
+      return Fail("--com " + Std(value) + ": NAME must be COM1, COM2, COM3 or COM4");
+    if (Std(device).size() > kMaxDevicePath)
+      return Fail("--com " + Std(name) + ": the device path is longer than 255 characters");
+    o.comPorts.emplace_back(Std(name), Std(device));
+  }
+  return result;
+}
+
+}  // namespace glacitype

@@ -1,0 +1,103 @@
+#include "app/form_widgets.h"
+
+#include <QButtonGroup>
+#include <QImage>
+#include <QPainter>
+#include <QRadioButton>
+
+#include "platform/pixels/pixel_surface.h"
+
+namespace glacitype {
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
+  // The picture covers itself completely: nothing behind it is painted first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureBox::Attach(const PixelSurface* surface) {
+  surface_ = surface;
+  requestedGeneration_ = surface ? surface->Generation() : 0;
+  update();
+}
+
+void PictureBox::RepaintIfChanged() {
+  if (!surface_ || surface_->Generation() == requestedGeneration_) return;
+  requestedGeneration_ = surface_->Generation();
+  update();
+}
+
+void PictureBox::paintEvent(QPaintEvent*) {
+  ++paintCount_;
+  QPainter painter(this);
+  if (!surface_) {
+    painter.fillRect(rect(), Qt::white);
+    return;
+  }
+  const QImage image(reinterpret_cast<const uchar*>(surface_->Data()), surface_->Width(),
+                     surface_->Height(), surface_->Width() * 4, QImage::Format_RGBX8888);
+  painter.drawImage(0, 0, image);
+  if (surface_->Width() < width() || surface_->Height() < height()) {
+    painter.fillRect(surface_->Width(), 0, width() - surface_->Width(), height(), Qt::white);
+    painter.fillRect(0, surface_->Height(), surface_->Width(), height() - surface_->Height(),
+                     Qt::white);
+  }
+}
+
+PanelFrame::PanelFrame(QWidget* parent) : QFrame(parent) {
+  setFrameStyle(QFrame::Panel | QFrame::Raised);
+  setLineWidth(1);
+  setAutoFillBackground(true);
+}
+
+void PanelFrame::setCaption(const QString& caption) {
+  caption_ = caption;
+  update();
+}
+
+void PanelFrame::paintEvent(QPaintEvent* e) {
+  QFrame::paintEvent(e);
+  if (caption_.isEmpty()) return;
+  QPainter painter(this);
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawText(contentsRect(), Qt::AlignCenter, caption_);
+}
+
+RadioGroupBox::RadioGroupBox(QWidget* parent, const QString& title, const QStringList& items)
+    : QGroupBox(title, parent), group_(new QButtonGroup(this)) {
+  group_->setExclusive(true);
+  int id = 0;
+  for (const QString& text : items) {
+    auto* item = new QRadioButton(text, this);
+    group_->addButton(item, id++);
+    items_.push_back(item);
+    item->setAccessibleName(text);
+  }
+}
+
+void RadioGroupBox::resizeEvent(QResizeEvent* e) {
+  QGroupBox::resizeEvent(e);
+  // Items share the height below the title evenly, as a radio group lays
+  // them out.
+  if (items_.empty()) return;
+  const int top = fontMetrics().height() + 1;
+  const int rows = static_cast<int>(items_.size());
+  const int rowHeight = (height() - top - 2) / rows;
+  for (int i = 0; i < rows; ++i)
+    items_[static_cast<std::size_t>(i)]->setGeometry(8, top + i * rowHeight, width() - 12,
+                                                      rowHeight);
+}
+
+int RadioGroupBox::itemIndex() const { return group_->checkedId(); }
+
+void RadioGroupBox::setItemIndex(int index) {
+  if (index >= 0 && index < static_cast<int>(items_.size())) {
+    items_[static_cast<std::size_t>(index)]->setChecked(true);
+    return;
+  }
+  // An exclusive group will not uncheck its last item by itself.
+  group_->setExclusive(false);
+  for (QRadioButton* item : items_) item->setChecked(false);
+  group_->setExclusive(true);
+}
+
+}  // namespace glacitype

@@ -1,0 +1,71 @@
+// The window's own kinds of control that Qt has no exact match for: a
+// picture that paints a PixelSurface 1:1, a panel with a centred caption,
+// and a titled group of radio items with an item index.
+#pragma once
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+class QButtonGroup;
+class QRadioButton;
+
+namespace glacitype {
+
+class PixelSurface;
+
+// Paints the attached surface at 1:1 with no conversion: the surface's
+// 0x00BBGGRR pixels are Qt's RGBX8888 bytes. White while none is attached.
+class PictureBox : public QWidget {
+ public:
+  explicit PictureBox(QWidget* parent);
+  void Attach(const PixelSurface* surface);
+  // Schedules a paint, but only when the surface changed since the last one.
+  void RepaintIfChanged();
+  int paintCount() const { return paintCount_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  const PixelSurface* surface_ = nullptr;
+  std::uint64_t requestedGeneration_ = 0;
+  int paintCount_ = 0;
+};
+
+// A raised panel whose caption, if any, is drawn in its middle.
+class PanelFrame : public QFrame {
+ public:
+  explicit PanelFrame(QWidget* parent);
+  QString caption() const { return caption_; }
+  void setCaption(const QString& caption);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  QString caption_;
+};
+
+// A group box of exclusive radio items; index -1 means none is chosen.
+class RadioGroupBox : public QGroupBox {
+ public:
+  RadioGroupBox(QWidget* parent, const QString& title, const QStringList& items);
+  int itemIndex() const;
+  void setItemIndex(int index);
+  QButtonGroup* group() const { return group_; }
+  const std::vector<QRadioButton*>& items() const { return items_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  QButtonGroup* group_;
+  std::vector<QRadioButton*> items_;
+};
+
+}  // namespace glacitype

@@ -1,0 +1,109 @@
+// The program entry: headless subcommands first (no display needed), then
+// the command line of the window program, then the window and its event
+// loop. Exit code 0 after the window closes, 2 for a bad command line.
+#include <QAudioDevice>
+#include <QCoreApplication>
+#include <QMediaDevices>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/application.h"
+#include "app/command_line.h"
+#include "app/signal_close.h"
+#include "app/tform1.h"
+
+namespace {
+
+using SubcommandMain = int (*)(const std::vector<std::string>& args);
+
+struct Subcommand {
+  std::string_view name;
+  SubcommandMain run;   // the arguments after the subcommand's name
+};
+
+// ---- Headless subcommands ------------------------------------------------
+// Dispatched before any Qt application object exists. The integration of
+// the subsystems puts each command's entry here (src/cli); until then the
+// name is known and refused with exit code 2.
+constexpr Subcommand kSubcommands[] = {
+    {"send", nullptr},
+    {"ident", nullptr},
+    {"analyse", nullptr},
+    {"render", nullptr},
+};
+// ---------------------------------------------------------------------------
+
+const Subcommand* FindSubcommand(std::string_view name) {
+  for (const Subcommand& s : kSubcommands)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+void ListAudioDevices() {
+  for (const QAudioDevice& d : QMediaDevices::audioInputs())
+    std::printf("input   %s  [%s]\n", qPrintable(d.description()), d.id().constData());
+  for (const QAudioDevice& d : QMediaDevices::audioOutputs())
+    std::printf("output  %s  [%s]\n", qPrintable(d.description()), d.id().constData());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    if (const Subcommand* sub = FindSubcommand(argv[1])) {
+      if (!sub->run) {
+        std::cerr << "glacitype: the " << sub->name << " command is not part of this build\n";
+        return 2;
+      }
+      return sub->run(std::vector<std::string>(argv + 2, argv + argc));
+    }
+  }
+
+  glacitype::CommandLine commandLine;
+  {
+    // The command line is read without a display, so --help, --version and
+    // mistakes need none.
+    QCoreApplication core(argc, argv);
+    QCoreApplication::setApplicationName("glacitype");
+    QCoreApplication::setApplicationVersion(GLACITYPE_VERSION);
+    commandLine = glacitype::ParseCommandLine(QCoreApplication::arguments());
+    switch (commandLine.action) {
+      case glacitype::CommandLineAction::Help:
+        std::cout << commandLine.message;
+        return 0;
+      case glacitype::CommandLineAction::Version:
+        std::cout << "glacitype " << GLACITYPE_VERSION << '\n';
+        return 0;
+      case glacitype::CommandLineAction::ListAudioDevices:
+        ListAudioDevices();
+        return 0;
+      case glacitype::CommandLineAction::Error:
+        std::cerr << "glacitype: " << commandLine.message << '\n';
+        return 2;
+      case glacitype::CommandLineAction::Run:
+        break;
+    }
+  }
+
+  glacitype::Application app(argc, argv);
+  QApplication::setApplicationName("glacitype");
+  QApplication::setApplicationVersion(GLACITYPE_VERSION);
+  try {
+    TForm1 form(commandLine.options);
+    QObject::connect(&form, &TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // A stop signal takes the same road as "E&xit".
+    glacitype::SignalClose stopSignals([&form] { form.Exit1Click(); });
+    form.showMaximized();
+    QApplication::exec();
+  } catch (const std::exception& e) {
+    // Window creation or the loop itself failed: report, then end.
+    QMessageBox::critical(nullptr, "Orvane Glacitype Program", QString::fromLocal8Bit(e.what()));
+  }
+  return 0;
+}

@@ -1,0 +1,23 @@
+// What the command line asks of the window: sound devices or WAV files in
+// place of the sound card, serial device paths for the port names, and the
+// demonstration mode. Plain data; the command line fills it, TForm1 reads it.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace glacitype {
+
+struct Options {
+  std::string inputDevice;    // part of a capture device's name or id; empty: the default
+  std::string outputDevice;   // part of a playback device's name or id; empty: the default
+  std::string rxFile;         // capture from this WAV file in place of the sound card
+  double rxSpeed = 1.0;       // times real time at which rxFile is played in
+  std::string txFile;         // play into this WAV file in place of the sound card
+  // "COM1" .. "COM4" mapped to a serial device path, in the order given.
+  std::vector<std::pair<std::string, std::string>> comPorts;
+  bool demo = false;
+};
+
+}  // namespace glacitype

@@ -1,0 +1,164 @@
+#include "app/program.h"
+
+#include <initializer_list>
+
+namespace glacitype {
+namespace {
+
+// Hidden on entering View Recording mode, shown again on leaving it.
+constexpr std::initializer_list<Ctl> kLiveOnlyControls = {
+    Ctl::Button1, Ctl::Button2, Ctl::Button3, Ctl::Button4, Ctl::Button5,
+    Ctl::Button6, Ctl::Button7, Ctl::Button8, Ctl::Button9, Ctl::Memo1,
+    Ctl::RadioGroup1, Ctl::Label8, Ctl::Edit1, Ctl::Label7};
+
+constexpr std::initializer_list<Ctl> kViewerButtons = {Ctl::Button10, Ctl::Button11, Ctl::Button12};
+
+}  // namespace
+
+Program::Program(Form& f, Station& s, Devices d, std::function<void()> armReceivePoll)
+    : form(f), station(s), devices(d),
+      input(d.input, s), output(d.output, s),
+      receiver(f, s),
+      ptt(d.serial, f, s),
+      cw(f, s, ident, output, ptt),
+      sequencer(f, s, input, output, tones, ident, queue, ptt, cw),
+      setup(f, s, d.folder),
+      recorder(f, s, d.folder + "/store.dat"),
+      viewer(f, receiver.Image2(), receiver.Display(), receiver.Column(),
+             receiver.HellRowIndex(), d.folder + "/store.dat"),
+      scheduler(f, s, d.clock, *this) {
+  input.SetBlockReadyHandler(std::move(armReceivePoll));
+  output.SetRefill([this](std::uint32_t index) { sequencer.RefillPlaybackBuffer(index); });
+  setup.SetAfterReload([this] {
+    BuildIdent();
+    ptt.ReopenAfterSetUp();
+  });
+}
+
+void Program::FormActivate() {
+  // The tone step and the block length are constants of the tone blocks
+  // and of AudioBlock.
+  station.TransmitActive = 0;
+  station.BlockReady = 0;
+  station.PttPortOpen = 0;
+  station.RecordingActive = 0;
+  station.LiveView = 1;
+
+  setup.LoadStationConfig();
+  ConfigureAnalyser();
+  form.SetTimer(Tmr::Timer2, true);
+
+  form.SetEnabled(Ctl::Button4, true);
+  for (Ctl c : {Ctl::Button1, Ctl::Button2, Ctl::Button5, Ctl::Button3, Ctl::Button9})
+    form.SetEnabled(c, false);
+
+  if (!output.OpenAudioOutput(kSampleRate))
+    form.Warning("Cannot open the sound output " + devices.output.Name() + ": " +
+                 devices.output.Error() + "\nNothing can be transmitted by sound.");
+  if (!input.OpenAudioInput(kSampleRate))
+    form.Warning("Cannot open the sound input " + devices.input.Name() + ": " +
+                 devices.input.Error() + "\nThe receive displays will stay still.");
+
+  receiver.StartupDisplays();
+  queue.slots.fill(0);
+  BuildToneBlocks(tones);
+  BuildIdent();
+  station.CwToneActive = 0;
+}
+
+void Program::BuildIdent() {
+  BuildCwIdent(station.config.callsign, tones.ShortRamp, ident);
+  if (ident.cut)
+    form.Warning("The callsign is too long for the identification.\nIt is sent cut after the last character that fits.");
+}
+
+void Program::Timer2Timer() {
+  if (!station.BlockReady) return;
+  form.SetTimer(Tmr::Timer2, false);
+  receiver.ReceiveStep(input.CaptureBlock(), &recorder);
+  station.BlockReady = 0;
+  form.SetTimer(Tmr::Timer2, true);
+}
+
+void Program::ConfigureAnalyser() {
+  receiver.ConfigureAnalyser([this] { ptt.ReopenRule(); });
+}
+
+void Program::RadioGroup1Click() {
+  ConfigureAnalyser();
+  FocusMemo1(form, station);
+}
+
+void Program::PlayRecording1Click() {
+  if (!viewer.RecordingAvailable()) return;
+  input.Reset();  // the receive poll stays enabled
+  station.LiveView = 0;
+  EnterViewRecordingControls();
+  viewer.OpenRecording();
+  form.Repaint(Ctl::Form1);
+}
+
+void Program::Button10Click() {
+  viewer.CloseRecording();
+  input.Start();
+  station.LiveView = 1;
+  LeaveViewRecordingControls();
+  viewer.ClearHellPicture();
+  form.Repaint(Ctl::Image2);
+}
+
+void Program::EnterViewRecordingControls() {
+  for (Ctl c : kViewerButtons) {
+    form.SetEnabled(c, true);
+    form.SetVisible(c, true);
+  }
+  for (Ctl c : kLiveOnlyControls) form.SetVisible(c, false);
+  form.SetText(Ctl::Form1, "View Recording");
+  form.SetVisible(Ctl::Recording1, false);
+  form.SetVisible(Ctl::SetUp1, false);
+  form.SetEnabled(Ctl::SendFile2, false);
+  form.SetVisible(Ctl::Image3, false);
+  form.SetVisible(Ctl::Image2, false);
+  form.SetVisible(Ctl::Image1, true);
+  form.SetVisible(Ctl::Label5, false);
+  form.SetVisible(Ctl::Label6, false);
+  for (Ctl c : {Ctl::TrackBar2, Ctl::Edit3}) {
+    form.SetEnabled(c, true);
+    form.SetVisible(c, true);
+  }
+}
+
+void Program::LeaveViewRecordingControls() {
+  for (Ctl c : kViewerButtons) {
+    form.SetEnabled(c, false);
+    form.SetVisible(c, false);
+  }
+  for (Ctl c : kLiveOnlyControls) form.SetVisible(c, true);
+  form.SetText(Ctl::Form1, "Orvane Glacitype Program");
+  form.SetVisible(Ctl::Recording1, true);
+  form.SetVisible(Ctl::SetUp1, true);
+  form.SetEnabled(Ctl::SendFile2, true);
+  form.SetVisible(Ctl::Image3, true);
+  form.SetVisible(Ctl::Image2, true);
+  form.SetVisible(Ctl::Image1, false);
+  form.SetVisible(Ctl::Label5, true);
+  form.SetVisible(Ctl::Label6, true);
+  form.SetVisible(Ctl::Panel4, false);
+  for (Ctl c : {Ctl::TrackBar2, Ctl::Edit3}) {
+    form.SetEnabled(c, false);
+    form.SetVisible(c, false);
+  }
+}
+
+void Program::Release() {
+  if (released_) return;
+  released_ = true;
+  // No refill may queue another block while the devices close.
+  station.TransmitActive = 0;
+  ptt.Release();
+  input.CloseAudioInput();
+  output.CloseAudioOutput();
+  recorder.StopRecording();
+}
+
+}  // namespace glacitype

@@ -1,0 +1,26 @@
+// SIGTERM and SIGINT close the window the way "E&xit" does, so the release
+// at exit runs and a transmitter is never left keyed by a stopped program.
+// The signal handler only writes one byte into a pipe; the event loop reads
+// it and calls the close action on the window thread.
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QSocketNotifier;
+
+namespace glacitype {
+
+class SignalClose : public QObject {
+ public:
+  // One at a time; the default handlers come back when it is destroyed.
+  explicit SignalClose(std::function<void()> close, QObject* parent = nullptr);
+  ~SignalClose() override;
+
+ private:
+  QSocketNotifier* notifier_ = nullptr;
+  std::function<void()> close_;
+};
+
+}  // namespace glacitype
