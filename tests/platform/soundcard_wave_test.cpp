@@ -106,8 +106,11 @@ TEST_F(SoundServerTest, PlayedBlocksComeBackThroughTheCaptureAtElevenKilohertz) 
     in.Add(h);
   }
   in.Start();
+  // As at "Tx ON": the output was paused since it was opened.
+  out.Pause();
   fill(ob.h[0]);
   fill(ob.h[1]);
+  out.Restart();
 
   RunUntil([&] { return played == kPlayed && capturedBlocks >= kPlayed + 3; }, 20000);
   in.Reset();
@@ -129,6 +132,23 @@ TEST_F(SoundServerTest, PlayedBlocksComeBackThroughTheCaptureAtElevenKilohertz) 
   EXPECT_TRUE(silent(found - std::min(found, kBlockSamples), found));
   EXPECT_TRUE(silent(end, std::min(captured.size(), end + kBlockSamples)));
   EXPECT_GE(captured.size(), end + kBlockSamples / 2);
+}
+
+// As when the buffers play out after "Tx OFF" during a keying pause: the
+// stream runs dry while not paused, and a later write must play again.
+TEST_F(SoundServerTest, PlaysAgainAfterRunningDry) {
+  SoundcardWaveOut out;
+  std::size_t done = 0;
+  ASSERT_TRUE(out.Open(kSampleRate, [&](WaveHeader&) { ++done; })) << out.Error();
+  Buffers b;
+  out.Prepare(b.h[0]);
+  out.Write(b.h[0]);
+  RunUntil([&] { return done == 1; }, 5000);
+  ASSERT_EQ(done, 1u);
+  RunUntil([] { return false; }, 500);  // nothing queued: the stream idles
+  out.Write(b.h[0]);
+  RunUntil([&] { return done == 2; }, 5000);
+  EXPECT_EQ(done, 2u);
 }
 
 TEST_F(SoundServerTest, ResetHandsQueuedBuffersBackInOrder) {

@@ -276,7 +276,9 @@ void SoundcardWaveOut::Prepare(WaveHeader& h) {
 }
 
 void SoundcardWaveOut::Write(WaveHeader& h) {
-  if (sink_ && h.prepared) queue_.Push(h);
+  if (!sink_ || !h.prepared || !queue_.Push(h)) return;
+  // A stream that found nothing to play has stopped asking; new data wakes it.
+  if (sink_->state() == QAudio::IdleState) emit feeder_->readyRead();
 }
 
 void SoundcardWaveOut::Pause() {
@@ -289,6 +291,7 @@ void SoundcardWaveOut::Restart() {
   if (!sink_ || !paused_) return;
   paused_ = false;
   sink_->resume();
+  if (sink_->state() == QAudio::IdleState && !queue_.Empty()) emit feeder_->readyRead();
 }
 
 void SoundcardWaveOut::Reset() {
