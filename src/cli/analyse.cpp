@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <sndfile.h>
+
 #include "common/audio_block.h"
 #include "common/memory_form.h"
 #include "common/station.h"
@@ -58,9 +60,14 @@ int RunAnalyse(const std::vector<std::string>& args) {
   }
   if (in.empty() || out.empty()) return Fail("usage: glacitype analyse IN.wav -o store.dat");
 
+  // The file is checked as a whole first, then read one block at a time:
+  // a full recording is 60 MB of samples, and holding it all would cost more
+  // than analysing it.
   std::string error;
-  const auto samples = wave::ReadWav(in, error);
-  if (!samples) return Fail(error);
+  if (!wave::CheckWav(in, error)) return Fail(error);
+  SF_INFO info{};
+  SNDFILE* wav = sf_open(in.c_str(), SFM_READ, &info);
+  if (!wav) return Fail(in + ": " + sf_strerror(nullptr));
 
   // The same receiver as the window's, on a form kept in memory.
   MemoryForm form;
@@ -71,15 +78,25 @@ int RunAnalyse(const std::vector<std::string>& args) {
 
   const std::string tmp = out + ".part";
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return Fail(out + ": cannot be written");
+  if (!f) {
+    sf_close(wav);
+    return Fail(out + ": cannot be written");
+  }
   FileSink sink(f);
   AudioBlock block;
-  const std::size_t blocks = std::min(samples->size() / kBlockSamples, kMaxRecords);
-  for (std::size_t b = 0; b < blocks && !sink.Failed(); ++b) {
-    std::copy_n(samples->begin() + static_cast<std::ptrdiff_t>(b * kBlockSamples), kBlockSamples, block.begin());
-    rx->ReceiveStep(block, &sink);
+  const std::size_t blocks =
+      std::min(static_cast<std::size_t>(info.frames) / kBlockSamples, kMaxRecords);
+  bool cut = false;
+  for (std::size_t b = 0; b < blocks && !sink.Failed() && !cut; ++b) {
+    cut = sf_read_short(wav, block.data(), kBlockSamples) != static_cast<sf_count_t>(kBlockSamples);
+    if (!cut) rx->ReceiveStep(block, &sink);
   }
+  sf_close(wav);
   const bool closed = std::fclose(f) == 0;
+  if (cut) {
+    std::remove(tmp.c_str());
+    return Fail(in + ": truncated WAV file");
+  }
   if (sink.Failed() || !closed || std::rename(tmp.c_str(), out.c_str()) != 0) {
     std::remove(tmp.c_str());
     return Fail(out + ": cannot be written");

@@ -23,22 +23,28 @@ void Analyser::FillWindowTable() {
 
 bool Analyser::ComputeSpectrum(const AudioBlock& CaptureBlock) {
   constexpr std::size_t fresh = kFrameSamples / OverlapFactor;
+  // A frame must lie wholly inside the block; the receive step's loop keeps
+  // it there, and a stray call reads nothing beyond it.
+  if (CaptureReadPos > kBlockSamples - 2 * fresh) return false;
   // Overlapping frames keep the tail of the previous frame.
   std::copy(AnalysisFrame.begin() + fresh, AnalysisFrame.end(), AnalysisFrame.begin());
-  bool overload = false;
-  for (std::size_t k = kFrameSamples - fresh; k < kFrameSamples; ++k) {
+  const std::int16_t* __restrict src = CaptureBlock.data() + CaptureReadPos;
+  std::int16_t* __restrict dst = AnalysisFrame.data() + (kFrameSamples - fresh);
+  int overload = 0;
+  for (std::size_t k = 0; k < fresh; ++k) {
     // The odd samples are dropped unfiltered and never tested.
-    const std::int16_t s = CaptureBlock[CaptureReadPos];
-    AnalysisFrame[k] = s;
-    overload |= s > kOverloadLimit || s < -kOverloadLimit;
-    CaptureReadPos += 2;
+    const std::int16_t s = src[2 * k];
+    dst[k] = s;
+    overload |= (s > kOverloadLimit) | (s < -kOverloadLimit);
   }
+  CaptureReadPos += static_cast<std::uint32_t>(2 * fresh);
+  float* __restrict x = FftBuffer.data();
   for (std::size_t k = 0; k < kFrameSamples; ++k) {
-    FftBuffer[2 * k] = static_cast<float>(AnalysisFrame[k]) * WindowTable[k];
-    FftBuffer[2 * k + 1] = 0.0f;
+    x[2 * k] = static_cast<float>(AnalysisFrame[k]) * WindowTable[k];
+    x[2 * k + 1] = 0.0f;
   }
   transform_(FftBuffer.data(), transformContext_);
-  return overload;
+  return overload != 0;
 }
 
 void Analyser::ExtractColumn(SpectrumColumn& column) const {

@@ -55,7 +55,7 @@ class Analyser {
 
   std::array<std::int16_t, kFrameSamples> AnalysisFrame{};
   std::array<float, kFrameSamples> WindowTable{};
-  std::array<float, 2 * kFrameSamples> FftBuffer{};  // re at 2k, im at 2k + 1
+  alignas(64) std::array<float, 2 * kFrameSamples> FftBuffer{};  // re at 2k, im at 2k + 1
   std::uint32_t CaptureReadPos = 0;                  // sample index into CaptureBlock
 
  private:

@@ -1,9 +1,27 @@
 #include "rx/four1.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace glacitype {
+namespace {
+
+// Four floats, two complex values, in one SSE2 / NEON register. GCC and
+// Clang both know these vector types and __builtin_shufflevector.
+typedef float F4 __attribute__((vector_size(16)));
+
+F4 Load(const float* p) {
+  F4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+void Store(float* p, F4 v) { std::memcpy(p, &v, sizeof v); }
+
+// (re, im, re, im) -> (im, re, im, re)
+F4 SwapParts(F4 a) { return __builtin_shufflevector(a, a, 1, 0, 3, 2); }
+
+}  // namespace
 
 Four1::Four1() {
   for (std::size_t k = 0; k < kPoints; ++k) {
@@ -23,8 +41,11 @@ Four1::Four1() {
     const float wpi = static_cast<float>(std::sin(static_cast<double>(theta)));
     float wr = 1.0f, wi = 0.0f;
     for (std::size_t m = 0; m < h; ++m) {
-      twiddles_[2 * (h + m)] = wr;
-      twiddles_[2 * (h + m) + 1] = wi;
+      const std::size_t at = 2 * (h + m);
+      realPairs_[at] = wr;
+      realPairs_[at + 1] = wr;
+      signedImag_[at] = -wi;
+      signedImag_[at + 1] = wi;
       // Single-precision steps in this order keep every twiddle identical to
       // the in-place recurrence.
       const float old = wr;
@@ -34,6 +55,10 @@ Four1::Four1() {
   }
 }
 
+// Each butterfly is the textbook one, bit for bit: with a = x[j],
+//   t = (wr a.re - wi a.im, wr a.im + wi a.re), x[j] = x[i] - t, x[i] += t.
+// In two lanes t = (wr, wr) * a + (-wi, wi) * swapped a; negating a factor
+// and adding is exactly subtracting, and IEEE sums and products commute.
 void Four1::Transform(float* data) const {
   float* __restrict x = data;
   for (std::size_t p = 0; p < swapCount_; ++p) {
@@ -44,21 +69,33 @@ void Four1::Transform(float* data) const {
   // Butterflies of one stage touch disjoint pairs, so running the groups
   // outside and the twiddles inside gives the same bits as the textbook
   // order and walks memory straight through.
-  for (std::size_t h = 1; h < kPoints; h <<= 1) {
-    const float* __restrict w = &twiddles_[2 * h];
+  {
+    // h = 1: the two values of a butterfly are neighbours; take two groups
+    // at a time so each register holds two of one kind.
+    const F4 wr = Load(&realPairs_[2]), wi = Load(&signedImag_[2]);
+    const F4 wr2 = __builtin_shufflevector(wr, wr, 0, 1, 0, 1);
+    const F4 wi2 = __builtin_shufflevector(wi, wi, 0, 1, 0, 1);
+    for (std::size_t g = 0; g < kPoints; g += 4) {
+      const F4 v0 = Load(x + 2 * g), v1 = Load(x + 2 * g + 4);
+      const F4 lo = __builtin_shufflevector(v0, v1, 0, 1, 4, 5);
+      const F4 hi = __builtin_shufflevector(v0, v1, 2, 3, 6, 7);
+      const F4 t = wr2 * hi + wi2 * SwapParts(hi);
+      const F4 newHi = lo - t, newLo = lo + t;
+      Store(x + 2 * g, __builtin_shufflevector(newLo, newHi, 0, 1, 4, 5));
+      Store(x + 2 * g + 4, __builtin_shufflevector(newLo, newHi, 2, 3, 6, 7));
+    }
+  }
+  for (std::size_t h = 2; h < kPoints; h <<= 1) {
+    const float* __restrict wr = &realPairs_[2 * h];
+    const float* __restrict wi = &signedImag_[2 * h];
     for (std::size_t g = 0; g < kPoints; g += 2 * h) {
       float* __restrict lo = x + 2 * g;
       float* __restrict hi = x + 2 * (g + h);
-      for (std::size_t m = 0; m < h; ++m) {
-        const float wr = w[2 * m], wi = w[2 * m + 1];
-        const float hr = hi[2 * m], himag = hi[2 * m + 1];
-        const float tr = wr * hr - wi * himag;
-        const float ti = wr * himag + wi * hr;
-        const float lr = lo[2 * m], li = lo[2 * m + 1];
-        hi[2 * m] = lr - tr;
-        hi[2 * m + 1] = li - ti;
-        lo[2 * m] = lr + tr;
-        lo[2 * m + 1] = li + ti;
+      for (std::size_t m = 0; m < 2 * h; m += 4) {
+        const F4 a = Load(hi + m), l = Load(lo + m);
+        const F4 t = Load(wr + m) * a + Load(wi + m) * SwapParts(a);
+        Store(hi + m, l - t);
+        Store(lo + m, l + t);
       }
     }
   }

@@ -26,8 +26,11 @@ class Four1 {
 
  private:
   // Stage h (half the length of the sub-transforms merged there) uses the
-  // twiddles of m = 0 .. h - 1; they sit at pairs h + m, so pair 0 is unused.
-  std::array<float, 2 * kPoints> twiddles_{};
+  // twiddles (wr, wi) of m = 0 .. h - 1. They sit at pairs h + m (pair 0
+  // unused), laid out for two-lane complex products: realPairs_ holds
+  // (wr, wr), signedImag_ holds (-wi, wi).
+  alignas(16) std::array<float, 2 * kPoints> realPairs_{};
+  alignas(16) std::array<float, 2 * kPoints> signedImag_{};
   // The bit-reversal swaps (k, reversed k), each pair once.
   std::array<std::uint16_t, kPoints> swapFirst_{};
   std::array<std::uint16_t, kPoints> swapSecond_{};
