@@ -531,8 +531,10 @@ std::string TForm1::Text(Ctl c) const {
   if (!w) return {};
   if (w == this) return ToLatin1(windowTitle());
   if (const auto* memo = qobject_cast<const QPlainTextEdit*>(w)) {
-    // The box's line breaks read as CR LF.
-    std::string text = ToLatin1(memo->toPlainText());
+    // The box's line breaks read as CR LF; a no-break space stays one.
+    QString raw = memo->document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, '\n').replace(QChar::LineSeparator, '\n');
+    std::string text = ToLatin1(raw);
     std::string out;
     out.reserve(text.size() * 2);
     for (char ch : text) {
