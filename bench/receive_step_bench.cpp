@@ -74,8 +74,11 @@ AudioBlock TestBlock(std::size_t index) {
   return b;
 }
 
+// block_fraction: CPU time of one step over the 371.5 ms block period. The
+// console shows it with the unit suffix the library gives inverted rates
+// ("32.6us" there means 32.6e-6 of a block period).
 void SetBlockCounter(benchmark::State& state) {
-  state.counters["of_block"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlockPeriod,
+  state.counters["block_fraction"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlockPeriod,
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
