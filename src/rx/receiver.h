@@ -62,6 +62,8 @@ class Receiver {
   DisplayMapping& Display() { return display_; }
   std::int32_t& HellRowIndex() { return hellRowIndex_; }
   const SpectrumColumn& Column() const { return column_; }
+  // The recording viewer's channel view reads its records into this column.
+  SpectrumColumn& Column() { return column_; }
   Analyser& Analysis() { return analyser_; }
 
   const Rect& WaterfallSrcRect() const { return waterfallSrc_; }
