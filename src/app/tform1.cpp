@@ -254,6 +254,7 @@ void TForm1::BuildControls() {
   QLabel* level = MakeLabel(client, Ctl::Label7, "I/P Level", 552, 96);
   level->resize(49, 57);
   level->setAlignment(Qt::AlignCenter);
+  level->setWordWrap(true);
   Paint(level, glacitype::clGreen);
   MakeLabel(client, Ctl::Label8, "Send Buffer Index", 440, 16);
   MakeLabel(client, Ctl::Label35, "Channel No.", 477, 340);
