@@ -589,7 +589,8 @@ void TForm1::SetText(Ctl c, const std::string& text) {
 void TForm1::InsertText(Ctl c, const std::string& text) {
   QWidget* w = Widget(c);
   if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
-    memo->textCursor().insertText(FromLatin1(text));
+    // Through the box's own caret, which then stands after the text.
+    memo->insertPlainText(FromLatin1(text));
   } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
     edit->insert(FromLatin1(text));
   }

@@ -413,6 +413,19 @@ TEST_F(WindowTest, TextsCrossTheFormAsLatin1) {
   memo(Ctl::Memo1)->moveCursor(QTextCursor::End);
   form.InsertText(Ctl::Memo1, "DE \xc4");
   EXPECT_EQ(form.Text(Ctl::Memo1), "CQ DE \xc4");
+  // Inserted at the caret, replacing the selection; the caret follows it.
+  form.SetText(Ctl::Memo1, "CQ  K");
+  QTextCursor caret = memo(Ctl::Memo1)->textCursor();
+  caret.setPosition(3);
+  memo(Ctl::Memo1)->setTextCursor(caret);
+  form.InsertText(Ctl::Memo1, "DE");
+  EXPECT_EQ(form.Text(Ctl::Memo1), "CQ DE K");
+  EXPECT_EQ(memo(Ctl::Memo1)->textCursor().position(), 5);
+  caret.setPosition(0);
+  caret.setPosition(2, QTextCursor::KeepAnchor);
+  memo(Ctl::Memo1)->setTextCursor(caret);
+  form.InsertText(Ctl::Memo1, "QRZ?");
+  EXPECT_EQ(form.Text(Ctl::Memo1), "QRZ? DE K");
   form.SetText(Ctl::Edit1, "");
   form.InsertText(Ctl::Edit1, "448");
   EXPECT_EQ(form.Text(Ctl::Edit1), "448");
