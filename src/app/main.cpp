@@ -1,11 +1,10 @@
 // The program entry: headless subcommands first (no display needed), then
 // the command line of the window program, then the window and its event
 // loop. Exit code 0 after the window closes, 2 for a bad command line.
-#include <QAudioDevice>
 #include <QCoreApplication>
-#include <QMediaDevices>
 #include <QMessageBox>
 
+#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -17,6 +16,11 @@
 #include "app/command_line.h"
 #include "app/signal_close.h"
 #include "app/tform1.h"
+#include "cli/analyse.h"
+#include "cli/ident.h"
+#include "cli/render.h"
+#include "cli/send.h"
+#include "platform/wave/soundcard_wave.h"
 
 namespace {
 
@@ -27,42 +31,25 @@ struct Subcommand {
   SubcommandMain run;   // the arguments after the subcommand's name
 };
 
-// ---- Headless subcommands ------------------------------------------------
-// Dispatched before any Qt application object exists. The integration of
-// the subsystems puts each command's entry here (src/cli); until then the
-// name is known and refused with exit code 2.
+// Headless subcommands, dispatched before any Qt application object exists.
 constexpr Subcommand kSubcommands[] = {
-    {"send", nullptr},
-    {"ident", nullptr},
-    {"analyse", nullptr},
-    {"render", nullptr},
+    {"send", glacitype::RunSend},
+    {"ident", glacitype::RunIdent},
+    {"analyse", glacitype::RunAnalyse},
+    {"render", glacitype::RunRender},
 };
-// ---------------------------------------------------------------------------
-
 const Subcommand* FindSubcommand(std::string_view name) {
   for (const Subcommand& s : kSubcommands)
     if (s.name == name) return &s;
   return nullptr;
 }
 
-void ListAudioDevices() {
-  for (const QAudioDevice& d : QMediaDevices::audioInputs())
-    std::printf("input   %s  [%s]\n", qPrintable(d.description()), d.id().constData());
-  for (const QAudioDevice& d : QMediaDevices::audioOutputs())
-    std::printf("output  %s  [%s]\n", qPrintable(d.description()), d.id().constData());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1) {
-    if (const Subcommand* sub = FindSubcommand(argv[1])) {
-      if (!sub->run) {
-        std::cerr << "glacitype: the " << sub->name << " command is not part of this build\n";
-        return 2;
-      }
+    if (const Subcommand* sub = FindSubcommand(argv[1]))
       return sub->run(std::vector<std::string>(argv + 2, argv + argc));
-    }
   }
 
   glacitype::CommandLine commandLine;
@@ -81,7 +68,7 @@ int main(int argc, char** argv) {
         std::cout << "glacitype " << GLACITYPE_VERSION << '\n';
         return 0;
       case glacitype::CommandLineAction::ListAudioDevices:
-        ListAudioDevices();
+        for (const std::string& line : glacitype::wave::ListAudioDevices()) std::printf("%s\n", line.c_str());
         return 0;
       case glacitype::CommandLineAction::Error:
         std::cerr << "glacitype: " << commandLine.message << '\n';
@@ -91,6 +78,8 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The schedule panel names weekdays and months as the user's locale does.
+  std::setlocale(LC_TIME, "");
   glacitype::Application app(argc, argv);
   QApplication::setApplicationName("glacitype");
   QApplication::setApplicationVersion(GLACITYPE_VERSION);

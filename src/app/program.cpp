@@ -60,7 +60,7 @@ void Program::FormActivate() {
                  devices.input.Error() + "\nThe receive displays will stay still.");
 
   receiver.StartupDisplays();
-  queue.slots.fill(0);
+  queue.slot.fill(0);
   BuildToneBlocks(tones);
   BuildIdent();
   station.CwToneActive = 0;

@@ -1,5 +1,7 @@
 #include "app/tform1.h"
 
+#include "app/program.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -34,7 +36,6 @@ using glacitype::Tmr;
 namespace {
 
 const char* const kCaption = "Orvane Glacitype Program";
-const char* const kViewCaption = "View Recording";
 
 // Colour values 0x00BBGGRR.
 constexpr std::uint32_t kWhite = 0xFFFFFF;
@@ -100,8 +101,11 @@ const char* TForm1::ControlName(Ctl c) {
   return i < kControls ? kNames[i] : "";
 }
 
-TForm1::TForm1(const glacitype::Options& options, QWidget* parent)
-    : QMainWindow(parent), options_(options) {
+TForm1::TForm1(const glacitype::Options& options, std::unique_ptr<glacitype::DeviceSet> devices,
+               QWidget* parent)
+    : QMainWindow(parent),
+      options_(options),
+      devices_(devices ? std::move(devices) : glacitype::MakeDevices(options)) {
   setObjectName("Form1");
   setWindowTitle(kCaption);
   setAccessibleName(kCaption);
@@ -117,6 +121,15 @@ TForm1::TForm1(const glacitype::Options& options, QWidget* parent)
   BuildTimers();
   SetTabOrder();
   ConnectHandlers();
+
+  glacitype::DeviceSet& d = *devices_;
+  program_ = std::make_unique<glacitype::Program>(
+      *this, station_, glacitype::Devices{*d.input, *d.output, *d.serial, *d.clock, d.folder},
+      [this] { ArmReceivePoll(); });
+  for (const auto& [name, device] : options_.comPorts) program_->ptt.SetComMap(name, device);
+  AttachPicture(Ctl::Image1, &program_->viewer.Image1());
+  AttachPicture(Ctl::Image2, &program_->receiver.Image2());
+  AttachPicture(Ctl::Image3, &program_->receiver.Image3());
 
   move(130, 95);
   resize(450, 368);
@@ -506,8 +519,6 @@ void TForm1::ApplyTimer2() {
 
 void TForm1::ArmReceivePoll() { ApplyTimer2(); }
 
-void TForm1::FocusMemo1() { glacitype::FocusMemo1(*this, station_); }
-
 void TForm1::Warning(const std::string& text) {
   shownWarnings_.push_back(text);
   for (const auto& observer : warningObservers_) observer(text);
@@ -679,58 +690,6 @@ std::optional<std::string> TForm1::OpenTextFile() {
 
 void TForm1::SetOpenTextFileSource(std::function<std::optional<std::string>()> source) {
   openTextFileSource_ = std::move(source);
-}
-
-void TForm1::EnterViewRecordingControls() {
-  station_.LiveView = 0;
-  for (Ctl c : {Ctl::Button10, Ctl::Button11, Ctl::Button12}) {
-    SetEnabled(c, true);
-    SetVisible(c, true);
-  }
-  for (Ctl c : {Ctl::Button1, Ctl::Button2, Ctl::Button3, Ctl::Button4, Ctl::Button5,
-                Ctl::Button6, Ctl::Button7, Ctl::Button8, Ctl::Button9, Ctl::Memo1,
-                Ctl::RadioGroup1, Ctl::Label8, Ctl::Edit1, Ctl::Label7})
-    SetVisible(c, false);
-  SetText(Ctl::Form1, kViewCaption);
-  SetVisible(Ctl::Recording1, false);
-  SetVisible(Ctl::SetUp1, false);
-  SetEnabled(Ctl::SendFile2, false);
-  SetVisible(Ctl::Image3, false);
-  SetVisible(Ctl::Image2, false);
-  SetVisible(Ctl::Image1, true);
-  SetVisible(Ctl::Label5, false);
-  SetVisible(Ctl::Label6, false);
-  SetEnabled(Ctl::TrackBar2, true);
-  SetVisible(Ctl::TrackBar2, true);
-  SetEnabled(Ctl::Edit3, true);
-  SetVisible(Ctl::Edit3, true);
-  SetText(Ctl::Edit3, std::to_string(Position(Ctl::TrackBar2)));
-}
-
-void TForm1::LeaveViewRecordingControls() {
-  station_.LiveView = 1;
-  for (Ctl c : {Ctl::Button10, Ctl::Button11, Ctl::Button12}) {
-    SetEnabled(c, false);
-    SetVisible(c, false);
-  }
-  for (Ctl c : {Ctl::Button1, Ctl::Button2, Ctl::Button3, Ctl::Button4, Ctl::Button5,
-                Ctl::Button6, Ctl::Button7, Ctl::Button8, Ctl::Button9, Ctl::Memo1,
-                Ctl::RadioGroup1, Ctl::Label8, Ctl::Edit1, Ctl::Label7})
-    SetVisible(c, true);
-  SetText(Ctl::Form1, kCaption);
-  SetVisible(Ctl::Recording1, true);
-  SetVisible(Ctl::SetUp1, true);
-  SetEnabled(Ctl::SendFile2, true);
-  SetVisible(Ctl::Image3, true);
-  SetVisible(Ctl::Image2, true);
-  SetVisible(Ctl::Image1, false);
-  SetVisible(Ctl::Label5, true);
-  SetVisible(Ctl::Label6, true);
-  SetVisible(Ctl::Panel4, false);
-  SetEnabled(Ctl::TrackBar2, false);
-  SetVisible(Ctl::TrackBar2, false);
-  SetEnabled(Ctl::Edit3, false);
-  SetVisible(Ctl::Edit3, false);
 }
 
 bool TForm1::event(QEvent* e) {

@@ -11,10 +11,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/device_set.h"
 #include "app/options.h"
 #include "common/form.h"
 #include "common/station.h"
@@ -33,6 +35,7 @@ class PixelSurface;
 class PictureBox;
 class PanelFrame;
 class RadioGroupBox;
+class Program;
 }  // namespace glacitype
 
 class TForm1 : public QMainWindow, public glacitype::Form {
@@ -42,7 +45,10 @@ class TForm1 : public QMainWindow, public glacitype::Form {
   using Ctl = glacitype::Ctl;
   using Tmr = glacitype::Tmr;
 
-  explicit TForm1(const glacitype::Options& options = {}, QWidget* parent = nullptr);
+  // devices: the sound, serial and clock devices of the run; by default
+  // those the options choose.
+  explicit TForm1(const glacitype::Options& options = {},
+                  std::unique_ptr<glacitype::DeviceSet> devices = nullptr, QWidget* parent = nullptr);
   ~TForm1() override;
 
   // Form
@@ -68,6 +74,9 @@ class TForm1 : public QMainWindow, public glacitype::Form {
   glacitype::Station& station() { return station_; }
   const glacitype::Station& station() const { return station_; }
   const glacitype::Options& options() const { return options_; }
+  // The program below the window: its subsystems and devices.
+  glacitype::Program& program() { return *program_; }
+  glacitype::DeviceSet& devices() { return *devices_; }
 
   // Image1, Image2 or Image3 paints this surface 1:1; the surface is owned
   // by the subsystem that draws it and must outlive the window.
@@ -77,13 +86,7 @@ class TForm1 : public QMainWindow, public glacitype::Form {
   // costs nothing.
   void ArmReceivePoll();
 
-  // The focus rule: back to Memo1, except in View Recording mode.
-  void FocusMemo1();
 
-  // The control changes of View Recording mode, in their order; the capture
-  // and file steps around them belong to the audio and recording code.
-  void EnterViewRecordingControls();
-  void LeaveViewRecordingControls();
 
   // For tests and for the parts of the program that need the widget itself.
   QWidget* Widget(Ctl c) const;   // null for menu items
@@ -172,10 +175,11 @@ class TForm1 : public QMainWindow, public glacitype::Form {
   void ApplyTimer2();
   bool KeyThroughHandler(QWidget* box, QKeyEvent* key);
   bool DialogKey(QWidget* target, QKeyEvent* key);
-  void ReceiveStep();
 
   glacitype::Options options_;
   glacitype::Station station_;
+  std::unique_ptr<glacitype::DeviceSet> devices_;
+  std::unique_ptr<glacitype::Program> program_;
   std::array<QWidget*, kControls> widgets_{};
   std::array<QAction*, kControls> actions_{};
   std::array<QTimer*, kTimers> timers_{};

@@ -20,7 +20,7 @@ std::uint32_t PixelsOf(const HellFontEntry& entry, std::uint32_t repeat) {
 }  // namespace
 
 void TxPixelQueue::TakeHead() {
-  std::copy(slots.begin() + 1, slots.end(), slots.begin());
+  std::copy(slot.begin() + 1, slot.end(), slot.begin());
   if (count > 0) --count;
 }
 
@@ -41,7 +41,7 @@ void EncodeHellCharacter(TxPixelQueue& queue, std::uint8_t code, std::uint32_t C
   if (code == kSpace) {
     // Written from the count as it stands: into an empty queue the first
     // zero lands in slot 0, which is never sent.
-    for (std::uint32_t i = 0; i < kSpacePixels; ++i) queue.slots[queue.count++] = 0;
+    for (std::uint32_t i = 0; i < kSpacePixels; ++i) queue.slot[queue.count++] = 0;
     return;
   }
   queue.count = start;
@@ -50,7 +50,7 @@ void EncodeHellCharacter(TxPixelQueue& queue, std::uint8_t code, std::uint32_t C
     const std::uint32_t word = entry.words[c];
     for (std::uint32_t r = 1; r <= ColumnRepeatCount; ++r) {
       if (r != 1 && word == 0) continue;  // a blank column goes out once at every speed
-      for (std::uint32_t mask : HellRowMask) queue.slots[queue.count++] = (word & mask) != 0 ? 1 : 0;
+      for (std::uint32_t mask : HellRowMask) queue.slot[queue.count++] = (word & mask) != 0 ? 1 : 0;
     }
   }
 }

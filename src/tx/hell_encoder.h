@@ -20,7 +20,7 @@ extern const std::array<std::uint32_t, 14> HellRowMask;
 struct TxPixelQueue {
   static constexpr std::uint32_t kSlots = 512;
   static constexpr std::uint32_t kLowWater = 28;  // top up while count <= this
-  std::array<std::uint16_t, kSlots> slots{};      // 0 silence, 1 tone; slot 1 is the head
+  std::array<std::uint16_t, kSlots> slot{};      // 0 silence, 1 tone; slot 1 is the head
   std::uint32_t count = 0;                        // the next free slot
 
   // Takes the head: slots 1 .. 511 move down one place, count drops by one.

@@ -117,7 +117,7 @@ const std::int16_t* TransmitSequencer::ChooseBlock() {
   if (queue_.count == 0) return blocks_.SilentBlock.data();
   // At a count of 1 every queued pixel has gone; slot 1 then holds a pixel
   // of an earlier transmission, so it goes out as white.
-  const std::uint16_t head = queue_.count == 1 ? 0 : queue_.slots[1];
+  const std::uint16_t head = queue_.count == 1 ? 0 : queue_.slot[1];
   FollowPixelWithKeyLine(head);
   queue_.TakeHead();
   return head == 0 ? blocks_.SilentBlock.data() : blocks_.PixelToneBlock.data();

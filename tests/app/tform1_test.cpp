@@ -17,7 +17,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -28,6 +32,7 @@
 #include "app/form_widgets.h"
 #include "app/signal_close.h"
 #include "app/tform1.h"
+#include "common/form.h"
 #include "platform/pixels/pixel_surface.h"
 
 using glacitype::Ctl;
@@ -35,14 +40,35 @@ using glacitype::Tmr;
 
 namespace {
 
-// Counts the release at close, which the real program fills with its
-// subsystems.
+// The window's own folder, removed at exit: a station configuration (so
+// start-up shows no warning box that would take the focus) and an empty
+// recording (so View Recording can be entered).
+std::string TestFolder() {
+  struct Folder {
+    Folder() : dir(std::filesystem::temp_directory_path() /
+                   ("glacitype-window-test-" + std::to_string(::getpid()))) {
+      std::filesystem::create_directories(dir);
+      std::ofstream(dir / "store.dat");
+      std::ofstream(dir / "ORVGLAC.INI") << "Q0ABC NONE";
+    }
+    ~Folder() { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+  };
+  static const Folder folder;
+  return folder.dir.string();
+}
+
+// The window on virtual devices, counting its releases at close.
 class CountingForm : public TForm1 {
  public:
+  CountingForm() : TForm1({}, glacitype::MakeVirtualDevices(TestFolder())) {}
   int releases = 0;
 
  protected:
-  void Release() override { ++releases; }
+  void Release() override {
+    ++releases;
+    TForm1::Release();
+  }
 };
 
 void CloseWarningBoxes() {
@@ -154,7 +180,7 @@ TEST_F(WindowTest, ViewRecordingHidesAndRestoresTheButtonsExactly) {
     form.SetEnabled(Ctl::Beaconing1, false);
     qobject_cast<QSlider*>(form.Widget(Ctl::TrackBar2))->setValue(7);
 
-    form.EnterViewRecordingControls();
+    form.PlayRecording1Click();
     EXPECT_EQ(form.station().LiveView, 0);
     for (Ctl c : kBottomRow) EXPECT_FALSE(form.Visible(c)) << TForm1::ControlName(c);
     for (Ctl c : {Ctl::Memo1, Ctl::RadioGroup1, Ctl::Label8, Ctl::Edit1, Ctl::Label7,
@@ -179,7 +205,7 @@ TEST_F(WindowTest, ViewRecordingHidesAndRestoresTheButtonsExactly) {
     EXPECT_EQ(TopmostAtLabel35(), form.Widget(Ctl::Label35));
 
     form.SetVisible(Ctl::Panel4, true);   // as "Waterfall" leaves it
-    form.LeaveViewRecordingControls();
+    form.Button10Click();
     EXPECT_EQ(form.station().LiveView, 1);
     for (const auto& [c, on] : mode.enabled) {
       EXPECT_TRUE(form.Visible(c)) << TForm1::ControlName(c);
@@ -206,12 +232,12 @@ TEST_F(WindowTest, ViewRecordingHidesAndRestoresTheButtonsExactly) {
 TEST_F(WindowTest, FocusRuleSkipsMemo1InViewRecording) {
   ShowAndActivate();
   form.FocusControl(Ctl::Edit1);
-  form.EnterViewRecordingControls();
+  form.PlayRecording1Click();
   form.FocusControl(Ctl::TrackBar1);
-  form.FocusMemo1();
+  glacitype::FocusMemo1(form, form.station());
   EXPECT_EQ(QApplication::focusWidget(), form.Widget(Ctl::TrackBar1));
-  form.LeaveViewRecordingControls();
-  form.FocusMemo1();
+  form.Button10Click();
+  glacitype::FocusMemo1(form, form.station());
   EXPECT_EQ(QApplication::focusWidget(), form.Widget(Ctl::Memo1));
 }
 
@@ -352,7 +378,8 @@ TEST_F(WindowTest, EnterAndEscAnswerTheShownPanelsButtons) {
     form.FocusControl(row.focus);
     QTest::keyClick(form.Widget(row.focus), row.key);
     for (Ctl b : buttons) EXPECT_EQ(spies[b]->count(), b == row.button ? 1 : 0);
-    EXPECT_EQ(form.Text(row.focus), "");
+    // The key went to the button, not into the box as a line break.
+    EXPECT_EQ(form.Text(row.focus).find_first_of("\r\n"), std::string::npos);
     form.SetVisible(row.panel, false);
     form.SetEnabled(row.panel, false);
   }

@@ -26,7 +26,7 @@ std::vector<std::int16_t> Expected(const std::string& text, std::uint32_t repeat
     q.count = 5;
     EncodeHellCharacter(q, static_cast<std::uint8_t>(c), repeat);
     for (std::uint32_t s = 5; s < q.count; ++s) {
-      const AudioBlock& b = q.slots[s] ? blocks->PixelToneBlock : blocks->SilentBlock;
+      const AudioBlock& b = q.slot[s] ? blocks->PixelToneBlock : blocks->SilentBlock;
       out.insert(out.end(), b.begin(), b.end());
     }
   }

@@ -13,7 +13,7 @@ constexpr std::uint16_t kMarker = 7;  // a value no encoder ever writes
 // A queue with every slot marked, so each written slot shows.
 TxPixelQueue MarkedQueue(std::uint32_t count) {
   TxPixelQueue q;
-  q.slots.fill(kMarker);
+  q.slot.fill(kMarker);
   q.count = count;
   return q;
 }
@@ -21,7 +21,7 @@ TxPixelQueue MarkedQueue(std::uint32_t count) {
 std::vector<std::uint16_t> Pixels(std::uint8_t code, std::uint32_t repeat) {
   TxPixelQueue q;
   EncodeHellCharacter(q, code, repeat);
-  return std::vector<std::uint16_t>(q.slots.begin() + 1, q.slots.begin() + q.count);
+  return std::vector<std::uint16_t>(q.slot.begin() + 1, q.slot.begin() + q.count);
 }
 
 struct EncodeCase {
@@ -62,13 +62,13 @@ TEST(EncodeHellCharacter, CountsAndSlotsOfTheEdgeCases) {
     for (std::uint32_t s = 0; s < TxPixelQueue::kSlots; ++s) {
       const bool written = s >= c.firstWritten && s < c.endCount;
       if (written) {
-        EXPECT_NE(q.slots[s], kMarker) << "slot " << s;
+        EXPECT_NE(q.slot[s], kMarker) << "slot " << s;
       } else {
-        EXPECT_EQ(q.slots[s], kMarker) << "slot " << s;
+        EXPECT_EQ(q.slot[s], kMarker) << "slot " << s;
       }
     }
     if (c.code == ' ') {
-      for (std::uint32_t s = c.firstWritten; s < c.endCount; ++s) EXPECT_EQ(q.slots[s], 0) << "slot " << s;
+      for (std::uint32_t s = c.firstWritten; s < c.endCount; ++s) EXPECT_EQ(q.slot[s], 0) << "slot " << s;
     }
   }
 }
@@ -160,15 +160,15 @@ TEST(HellFont, HasTheShapeOfTheSet) {
 
 TEST(TxPixelQueue, TakingTheHeadShiftsEverySlotDown) {
   TxPixelQueue q;
-  for (std::uint32_t s = 0; s < TxPixelQueue::kSlots; ++s) q.slots[s] = static_cast<std::uint16_t>(s % 2);
-  q.slots[511] = 1;
+  for (std::uint32_t s = 0; s < TxPixelQueue::kSlots; ++s) q.slot[s] = static_cast<std::uint16_t>(s % 2);
+  q.slot[511] = 1;
   q.count = 3;
   q.TakeHead();
   EXPECT_EQ(q.count, 2u);
-  EXPECT_EQ(q.slots[0], 1);   // the pixel just sent
-  EXPECT_EQ(q.slots[1], 0);
-  EXPECT_EQ(q.slots[510], 1);
-  EXPECT_EQ(q.slots[511], 1); // keeps its value
+  EXPECT_EQ(q.slot[0], 1);   // the pixel just sent
+  EXPECT_EQ(q.slot[1], 0);
+  EXPECT_EQ(q.slot[510], 1);
+  EXPECT_EQ(q.slot[511], 1); // keeps its value
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ std::vector<std::uint16_t> PixelsOf(const std::string& text, std::uint32_t repea
   for (char c : text) {
     q.count = 0;
     EncodeHellCharacter(q, static_cast<std::uint8_t>(c), repeat);
-    pixels.insert(pixels.end(), q.slots.begin() + 1, q.slots.begin() + q.count);
+    pixels.insert(pixels.end(), q.slot.begin() + 1, q.slot.begin() + q.count);
   }
   return pixels;
 }
@@ -112,7 +112,7 @@ TEST(TransmitSequencer, SendsACharacterPixelByPixel) {
 
 TEST(TransmitSequencer, AStalePixelInSlotOneGoesOutWhite) {
   auto rig = std::make_unique<Rig>("COM2");
-  rig->queue.slots.fill(1);  // left by an interrupted transmission
+  rig->queue.slot.fill(1);  // left by an interrupted transmission
   rig->queue.count = 300;
   rig->form.SetText(Ctl::Memo1, "I");  // ends on a blank column
   rig->seq.StartTransmit();

@@ -1,0 +1,294 @@
+// The program below the window, end to end on virtual devices: a received
+// block to the screen, a typed character to the air, a scheduled beacon.
+#include "app/program.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "cli/send.h"
+#include "common/memory_form.h"
+#include "platform/clock/date_time.h"
+#include "platform/clock/fake_clock.h"
+#include "platform/serial/fake_serial_lines.h"
+#include "platform/wave/virtual_wave.h"
+#include "platform/wave/wav_file.h"
+
+namespace glacitype {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A MemoryForm that can run a hook while a picture is repainted, which is
+// in the middle of a receive step.
+class HookedForm : public MemoryForm {
+ public:
+  void Repaint(Ctl c) override {
+    MemoryForm::Repaint(c);
+    if (onRepaint) onRepaint(c);
+  }
+  std::function<void(Ctl)> onRepaint;
+};
+
+struct Rig {
+  explicit Rig(const std::string& config = "") {
+    folder = fs::temp_directory_path() / ("glacitype-program-" + std::to_string(::getpid()) + "-" +
+                                           std::to_string(counter++));
+    fs::create_directories(folder);
+    if (!config.empty()) std::ofstream(folder / "ORVGLAC.INI") << config;
+    // What the form description holds before start-up.
+    form.SetItemIndex(Ctl::RadioGroup1, 0);
+    form.positions[Ctl::TrackBar1] = 50;
+    form.positions[Ctl::TrackBar2] = 13;
+    form.positions[Ctl::TrackBar3] = 0;
+    program = std::make_unique<Program>(form, station,
+                                        Devices{waveIn, waveOut, serialLines, clock, folder.string()},
+                                        [this] { ++armed; });
+    program->FormActivate();
+  }
+  ~Rig() { fs::remove_all(folder); }
+
+  void Capture(const std::vector<std::int16_t>& block) {
+    ASSERT_TRUE(waveIn.CompleteNext(block.data(), block.size()));
+  }
+  // Plays blocks until the output runs dry or `limit` blocks have played.
+  void Play(int limit) {
+    for (int i = 0; i < limit && waveOut.CompleteNext(); ++i) {}
+  }
+
+  static inline int counter = 0;
+  fs::path folder;
+  Station station;
+  HookedForm form;
+  wave::VirtualWaveIn waveIn;
+  wave::VirtualWaveOut waveOut;
+  serial::FakeSerialLines serialLines;
+  FakeClock clock;
+  int armed = 0;
+  std::unique_ptr<Program> program;
+};
+
+std::vector<std::int16_t> Tone(double hz, double amplitude) {
+  std::vector<std::int16_t> block(kBlockSamples);
+  for (std::size_t n = 0; n < block.size(); ++n)
+    block[n] = static_cast<std::int16_t>(std::lround(amplitude * std::sin(2 * M_PI * hz * n / kSampleRate)));
+  return block;
+}
+
+constexpr std::uint32_t kWhite = 0x00FFFFFF;
+
+TEST(ProgramStartup, WithoutConfigurationWarnsOnceAndReceives) {
+  Rig rig;
+  ASSERT_EQ(rig.form.warnings.size(), 1u);
+  EXPECT_EQ(rig.form.warnings[0], "No Configuration File !\nRun Set Up if you want to Transmit");
+  EXPECT_EQ(rig.station.config.callsign, "");
+  EXPECT_EQ(rig.station.config.PttPort, "NONE");
+  EXPECT_EQ(rig.form.ItemIndex(Ctl::RadioGroup2), 4);
+  EXPECT_TRUE(rig.form.TimerEnabled(Tmr::Timer2));
+  EXPECT_EQ(rig.station.LiveView, 1);
+  EXPECT_EQ(rig.form.Text(Ctl::Label5), "659");
+  EXPECT_EQ(rig.form.Text(Ctl::Label6), "1348");
+  for (Ctl c : {Ctl::Button4}) EXPECT_TRUE(rig.form.Enabled(c));
+  for (Ctl c : {Ctl::Button1, Ctl::Button2, Ctl::Button3, Ctl::Button5, Ctl::Button9})
+    EXPECT_FALSE(rig.form.Enabled(c));
+  EXPECT_EQ(rig.waveIn.Queued(), 2u);
+  EXPECT_TRUE(rig.waveOut.Paused());
+}
+
+TEST(ProgramStartup, ADeviceThatCannotOpenIsNamedAndTheRestRuns) {
+  Station station;
+  MemoryForm form;
+  wave::VirtualWaveIn in;
+  wave::VirtualWaveOut out;
+  in.FailOpen("no such device");
+  serial::FakeSerialLines lines;
+  FakeClock clock;
+  const fs::path folder = fs::temp_directory_path() / "glacitype-program-nodev";
+  fs::create_directories(folder);
+  std::ofstream(folder / "ORVGLAC.INI") << "Q0ABC NONE";
+  Program program(form, station, Devices{in, out, lines, clock, folder.string()});
+  program.FormActivate();
+  ASSERT_EQ(form.warnings.size(), 1u);
+  EXPECT_NE(form.warnings[0].find("virtual input"), std::string::npos);
+  EXPECT_NE(form.warnings[0].find("no such device"), std::string::npos);
+  EXPECT_TRUE(form.Enabled(Ctl::Button4));
+  fs::remove_all(folder);
+}
+
+TEST(ProgramReceive, ABlockReachesTheWaterfallAndThePollIsArmed) {
+  Rig rig("Q0ABC NONE");
+  const int armedBefore = rig.armed;
+  rig.Capture(Tone(372 * 11025.0 / 4096, 20000));  // bin 372, element 127
+  EXPECT_EQ(rig.station.BlockReady, 1);
+  EXPECT_GT(rig.armed, armedBefore);
+  rig.program->Timer2Timer();
+  EXPECT_EQ(rig.station.BlockReady, 0);
+  EXPECT_TRUE(rig.form.TimerEnabled(Tmr::Timer2));
+  const PixelSurface& waterfall = rig.program->receiver.Image3();
+  EXPECT_EQ(waterfall.Pixel(9, 127), 0u);          // strong: black
+  EXPECT_EQ(waterfall.Pixel(9, 20), kWhite);      // far from the tone: white
+  EXPECT_EQ(waterfall.Pixel(9, 120), 0x0000FFu);  // marker row
+  // A tick with no block changes nothing.
+  const auto before = waterfall.Generation();
+  rig.program->Timer2Timer();
+  EXPECT_EQ(waterfall.Generation(), before);
+}
+
+TEST(ProgramReceive, OfTwoBlocksWithNoPollBetweenOnlyTheSecondIsAnalysed) {
+  Rig rig("Q0ABC NONE");
+  rig.Capture(Tone(372 * 11025.0 / 4096, 20000));
+  rig.Capture(std::vector<std::int16_t>(kBlockSamples, 0));
+  rig.program->Timer2Timer();
+  EXPECT_EQ(rig.program->receiver.Image3().Pixel(9, 127), kWhite);
+  EXPECT_EQ(rig.program->receiver.Image3().Pixel(8, 127), kWhite);
+}
+
+TEST(ProgramReceive, ABlockCompletedDuringAReceiveStepIsNotAnalysed) {
+  Rig rig("Q0ABC NONE");
+  const auto tone = Tone(372 * 11025.0 / 4096, 20000);
+  bool injected = false;
+  rig.form.onRepaint = [&](Ctl c) {
+    if (c == Ctl::Image3 && !injected) {
+      injected = true;
+      rig.Capture(tone);
+    }
+  };
+  rig.Capture(std::vector<std::int16_t>(kBlockSamples, 0));
+  rig.program->Timer2Timer();
+  EXPECT_TRUE(injected);
+  EXPECT_EQ(rig.station.BlockReady, 0);
+  const auto before = rig.program->receiver.Image3().Generation();
+  rig.program->Timer2Timer();  // the block that came during the step is gone
+  EXPECT_EQ(rig.program->receiver.Image3().Generation(), before);
+}
+
+TEST(ProgramReceive, ATransmissionQueuesEachCaptureBufferExactlyOnce) {
+  Rig rig("Q0ABC NONE");
+  rig.program->sequencer.StartTransmit();
+  EXPECT_FALSE(rig.form.TimerEnabled(Tmr::Timer2));
+  EXPECT_EQ(rig.station.BlockReady, 1);  // the reset handed both buffers back
+  EXPECT_EQ(rig.waveIn.Queued(), 2u);
+  rig.program->sequencer.StopTransmit();
+  EXPECT_EQ(rig.waveIn.Queued(), 2u);
+  EXPECT_TRUE(rig.waveIn.Started());
+  EXPECT_TRUE(rig.form.TimerEnabled(Tmr::Timer2));
+}
+
+TEST(ProgramTransmit, TheWindowPlaysExactlyWhatSendWrites) {
+  const fs::path out = fs::temp_directory_path() / "glacitype-program-send.wav";
+  ASSERT_EQ(RunSend({"--text", "CQ", "--speed", "1", "-o", out.string()}), 0);
+  std::string error;
+  const auto expected = wave::ReadWav(out.string(), error);
+  ASSERT_TRUE(expected) << error;
+  fs::remove(out);
+
+  Rig rig("Q0ABC NONE");
+  rig.form.SetItemIndex(Ctl::RadioGroup1, 1);
+  rig.program->RadioGroup1Click();
+  rig.form.SetText(Ctl::Memo1, "CQ");
+  rig.program->sequencer.StartTransmit();
+  rig.Play(static_cast<int>(expected->size() / kBlockSamples));
+  ASSERT_EQ(rig.waveOut.played().size(), expected->size());
+  EXPECT_TRUE(rig.waveOut.played() == *expected);
+  EXPECT_EQ(rig.form.Text(Ctl::Memo1), "");
+  EXPECT_EQ(rig.program->queue.count, 0u);
+}
+
+TEST(ProgramTransmit, SetUpDuringTransmissionKeepsPttUp) {
+  Rig rig("Q0ABC /dev/glacitype-test-port");
+  rig.program->sequencer.StartTransmit();
+  EXPECT_TRUE(rig.serialLines.rts);
+  rig.program->RadioGroup1Click();  // re-opens the port
+  EXPECT_TRUE(rig.serialLines.open);
+  EXPECT_TRUE(rig.serialLines.rts);
+  rig.program->sequencer.StopTransmit();
+  EXPECT_FALSE(rig.serialLines.rts);
+}
+
+TEST(ProgramExit, ReleaseUnkeysAndClosesEverything) {
+  Rig rig("Q0ABC /dev/glacitype-test-port");
+  rig.program->StartRecording();
+  rig.Capture(std::vector<std::int16_t>(kBlockSamples, 100));
+  rig.program->Timer2Timer();
+  rig.form.SetText(Ctl::Memo1, "E");
+  rig.program->sequencer.StartTransmit();
+  rig.Play(20);  // past E's blank first column: a black pixel keys the line
+  ASSERT_TRUE(rig.serialLines.rts);
+  ASSERT_TRUE(rig.serialLines.dtr);
+  rig.program->Release();
+  EXPECT_FALSE(rig.serialLines.rts);
+  EXPECT_FALSE(rig.serialLines.dtr);
+  EXPECT_FALSE(rig.serialLines.open);
+  EXPECT_FALSE(rig.waveIn.IsOpen());
+  EXPECT_FALSE(rig.waveOut.IsOpen());
+  EXPECT_EQ(rig.station.RecordingActive, 0);
+  EXPECT_EQ(fs::file_size(rig.folder / "store.dat"), 1024u);
+  rig.program->Release();  // a second release does nothing more
+}
+
+TEST(ProgramViewer, EnteringAndLeavingRestoresTheButtons) {
+  Rig rig("Q0ABC NONE");
+  rig.program->StartRecording();
+  rig.program->StopRecording();
+  std::map<Ctl, bool> before;
+  for (Ctl c : {Ctl::Button1, Ctl::Button2, Ctl::Button3, Ctl::Button4, Ctl::Button5, Ctl::Button6,
+                Ctl::Button7, Ctl::Button8, Ctl::Button9})
+    before[c] = rig.form.Enabled(c);
+  rig.program->PlayRecording1Click();
+  EXPECT_EQ(rig.station.LiveView, 0);
+  EXPECT_EQ(rig.form.Text(Ctl::Form1), "View Recording");
+  EXPECT_FALSE(rig.form.Visible(Ctl::Memo1));
+  EXPECT_TRUE(rig.form.Visible(Ctl::Image1));
+  EXPECT_EQ(rig.form.Text(Ctl::Edit3), "13");
+  rig.program->Button10Click();
+  EXPECT_EQ(rig.station.LiveView, 1);
+  EXPECT_EQ(rig.form.Text(Ctl::Form1), "Orvane Glacitype Program");
+  EXPECT_TRUE(rig.form.Visible(Ctl::Memo1));
+  EXPECT_FALSE(rig.form.Visible(Ctl::Image1));
+  for (auto [c, enabled] : before) EXPECT_EQ(rig.form.Enabled(c), enabled);
+  EXPECT_TRUE(rig.waveIn.Started());
+}
+
+TEST(ProgramBeacon, AScheduledBeaconGoesOnTheAirWithItsIdentification) {
+  Rig rig("Q0ABC NONE");
+  rig.clock.Set(LocalDateTime{2026, 12, 22, 9, 59, 30, 0});
+  rig.program->scheduler.SetUPBeaconStartTime1Click();
+  for (auto [c, text] : {std::pair{Ctl::Edit4, "22"}, {Ctl::Edit5, "12"}, {Ctl::Edit6, "2026"},
+                         {Ctl::Edit7, "10"}, {Ctl::Edit8, "00"}})
+    rig.form.SetText(c, text);
+  rig.program->scheduler.BitBtn4Click();
+  ASSERT_TRUE(rig.form.warnings.empty()) << rig.form.warnings[0];
+  EXPECT_TRUE(rig.form.TimerEnabled(Tmr::Timer4));
+  rig.form.SetText(Ctl::Edit13, "E");
+  rig.program->scheduler.BitBtn5Click();
+
+  rig.clock.Set(LocalDateTime{2026, 12, 22, 10, 0, 5, 0});
+  rig.program->scheduler.Timer4Timer();
+  ASSERT_EQ(rig.station.TransmitActive, 1);
+  EXPECT_EQ(rig.station.BeaconActive, 1);
+  EXPECT_EQ(rig.form.Text(Ctl::Memo1), "E");
+
+  // E: 42 tone pixels at speed 0 and the blanks around them, then the
+  // identification by tone ahead of the last blank pixels.
+  rig.Play(200);
+  EXPECT_EQ(rig.station.BeaconActive, 0);
+  EXPECT_EQ(rig.station.CwToneActive, 0);  // played to its end
+  EXPECT_TRUE(rig.form.TimerEnabled(Tmr::Timer5));
+  rig.program->sequencer.Timer5Timer();
+  EXPECT_EQ(rig.station.TransmitActive, 0);
+  EXPECT_FALSE(rig.form.TimerEnabled(Tmr::Timer5));
+
+  // The identification's samples are on the air, block for block.
+  const auto& played = rig.waveOut.played();
+  const auto& cw = rig.program->ident.CwIdentWaveform;
+  const auto at = std::search(played.begin(), played.end(), cw.begin(), cw.begin() + rig.program->ident.sampleCount);
+  EXPECT_NE(at, played.end());
+  EXPECT_EQ((at - played.begin()) % kBlockSamples, 0);
+}
+
+}  // namespace
+}  // namespace glacitype
