@@ -13,6 +13,10 @@ constexpr std::initializer_list<Ctl> kLiveOnlyControls = {
 
 constexpr std::initializer_list<Ctl> kViewerButtons = {Ctl::Button10, Ctl::Button11, Ctl::Button12};
 
+std::string DeviceWarning(const std::string& kind, const std::string& name, const std::string& error) {
+  return "Cannot open the sound " + kind + (name.empty() ? "" : " \"" + name + "\"") + ": " + error;
+}
+
 }  // namespace
 
 Program::Program(Form& f, Station& s, Devices d, std::function<void()> armReceivePoll)
@@ -53,11 +57,11 @@ void Program::FormActivate() {
     form.SetEnabled(c, false);
 
   if (!output.OpenAudioOutput(kSampleRate))
-    form.Warning("Cannot open the sound output " + devices.output.Name() + ": " +
-                 devices.output.Error() + "\nNothing can be transmitted by sound.");
+    form.Warning(DeviceWarning("output", devices.output.Name(), devices.output.Error()) +
+                 "\nNothing can be transmitted by sound.");
   if (!input.OpenAudioInput(kSampleRate))
-    form.Warning("Cannot open the sound input " + devices.input.Name() + ": " +
-                 devices.input.Error() + "\nThe receive displays will stay still.");
+    form.Warning(DeviceWarning("input", devices.input.Name(), devices.input.Error()) +
+                 "\nThe receive displays will stay still.");
 
   receiver.StartupDisplays();
   queue.slot.fill(0);

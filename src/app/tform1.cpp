@@ -36,6 +36,7 @@ using glacitype::Tmr;
 namespace {
 
 const char* const kCaption = "Orvane Glacitype Program";
+constexpr int kStartWithoutActivationMs = 1000;
 
 // Colour values 0x00BBGGRR.
 constexpr std::uint32_t kWhite = 0xFFFFFF;
@@ -701,6 +702,14 @@ bool TForm1::event(QEvent* e) {
     FormActivate();
     return handled;
   }
+  // With no window manager (a kiosk, a bare X server) nothing activates
+  // the window: the station starts a second after the window is shown.
+  if (e->type() == QEvent::Show && !formActivated_)
+    QTimer::singleShot(kStartWithoutActivationMs, this, [this] {
+      if (formActivated_) return;
+      formActivated_ = true;
+      FormActivate();
+    });
   return QMainWindow::event(e);
 }
 
