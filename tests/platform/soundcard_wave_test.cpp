@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <functional>
@@ -19,9 +21,15 @@ char arg0[] = "soundcard_wave_test";
 char* argv[] = {arg0, nullptr};
 
 void RunUntil(const std::function<bool()>& done, int limitMs) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  QEventLoop loop;
+  QTimer check, limit;
+  QObject::connect(&check, &QTimer::timeout, [&] {
+    if (done()) loop.quit();
+  });
+  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+  check.start(2);
+  limit.start(limitMs);
+  if (!done()) loop.exec();
 }
 
 struct Buffers {
@@ -132,6 +140,95 @@ TEST_F(SoundServerTest, PlayedBlocksComeBackThroughTheCaptureAtElevenKilohertz) 
   EXPECT_TRUE(silent(found - std::min(found, kBlockSamples), found));
   EXPECT_TRUE(silent(end, std::min(captured.size(), end + kBlockSamples)));
   EXPECT_GE(captured.size(), end + kBlockSamples / 2);
+}
+
+// Stretches of `noise` found in `captured`, in capture order: where each
+// starts in the noise and how long it runs.
+std::vector<std::pair<std::size_t, std::size_t>> NoiseRuns(const std::vector<std::int16_t>& captured,
+                                                           const std::vector<std::int16_t>& noise) {
+  constexpr std::size_t kKey = 32;  // samples that identify a place in the noise
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  std::size_t i = 0;
+  while (i + kKey <= captured.size()) {
+    if (captured[i] == 0) {  // silence: nothing to look for
+      ++i;
+      continue;
+    }
+    const auto at = std::search(noise.begin(), noise.end(), captured.begin() + static_cast<std::ptrdiff_t>(i),
+                                captured.begin() + static_cast<std::ptrdiff_t>(i + kKey));
+    if (at == noise.end()) {
+      ++i;
+      continue;
+    }
+    const std::size_t from = static_cast<std::size_t>(at - noise.begin());
+    std::size_t n = 0;
+    while (i + n < captured.size() && from + n < noise.size() && captured[i + n] == noise[from + n]) ++n;
+    runs.emplace_back(from, n);
+    i += n;
+  }
+  return runs;
+}
+
+// The keying path pauses the output in the middle of a buffer and restarts
+// it seconds later: playback must go on where it stopped, with nothing
+// played twice and nothing completed while paused.
+TEST_F(SoundServerTest, PauseHoldsPlaybackAndRestartGoesOnWhereItStopped) {
+  constexpr std::size_t kBlocks = 4;
+  const std::vector<std::int16_t> noise = Noise(kBlocks * kBlockSamples);
+  SoundcardWaveOut out;
+  SoundcardWaveIn in;
+  Buffers ob, ib;
+  std::size_t next = 0, played = 0, playedWhilePaused = 0;
+  bool paused = false;
+  const auto fill = [&](WaveHeader& h) {
+    std::copy_n(noise.begin() + static_cast<std::ptrdiff_t>(next * kBlockSamples), kBlockSamples, h.data);
+    ++next;
+    out.Prepare(h);
+    out.Write(h);
+  };
+  ASSERT_TRUE(out.Open(kSampleRate, [&](WaveHeader& h) {
+    ++played;
+    if (paused) ++playedWhilePaused;
+    if (next < kBlocks) fill(h);
+  })) << out.Error();
+  std::vector<std::int16_t> captured;
+  ASSERT_TRUE(in.Open(kSampleRate, [&](WaveHeader& h) {
+    captured.insert(captured.end(), h.data, h.data + h.bytesRecorded / 2);
+    in.Prepare(h);
+    in.Add(h);
+  })) << in.Error();
+  for (auto& h : ib.h) {
+    in.Prepare(h);
+    in.Add(h);
+  }
+  in.Start();
+  RunUntil([&] { return !captured.empty(); }, 5000);  // the capture is running
+  out.Pause();
+  fill(ob.h[0]);
+  fill(ob.h[1]);
+  out.Restart();
+  RunUntil([&] { return played == 1; }, 5000);
+  RunUntil([] { return false; }, 150);  // part way into the second buffer
+  out.Pause();
+  paused = true;
+  RunUntil([] { return false; }, 800);
+  paused = false;
+  out.Restart();
+  RunUntil([&] { return played == kBlocks; }, 10000);
+  RunUntil([] { return false; }, 1000);  // let the last samples come round
+  in.Reset();
+
+  EXPECT_EQ(played, kBlocks);
+  EXPECT_EQ(playedWhilePaused, 0u);
+  const auto runs = NoiseRuns(captured, noise);
+  ASSERT_GE(runs.size(), 1u);
+  EXPECT_EQ(runs.front().first, 0u);
+  for (std::size_t r = 1; r < runs.size(); ++r) {
+    const std::size_t endBefore = runs[r - 1].first + runs[r - 1].second;
+    EXPECT_GE(runs[r].first, endBefore) << "run " << r << " plays part of the noise again";
+    EXPECT_LT(runs[r].first - endBefore, kBlockSamples / 4) << "run " << r << " skips too much";  // 93 ms
+  }
+  EXPECT_EQ(runs.back().first + runs.back().second, noise.size());
 }
 
 // As when the buffers play out after "Tx OFF" during a keying pause: the

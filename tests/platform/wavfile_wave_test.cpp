@@ -4,7 +4,8 @@
 #include <sndfile.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <array>
 #include <functional>
@@ -33,9 +34,15 @@ std::vector<std::int16_t> Blocks(std::size_t count, std::size_t extra) {
 
 // Runs the event loop until `done` holds, for at most `limitMs`.
 void RunUntil(const std::function<bool()>& done, int limitMs) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  QEventLoop loop;
+  QTimer check, limit;
+  QObject::connect(&check, &QTimer::timeout, [&] {
+    if (done()) loop.quit();
+  });
+  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+  check.start(2);
+  limit.start(limitMs);
+  if (!done()) loop.exec();
 }
 
 struct Buffers {

@@ -18,7 +18,7 @@ namespace {
 // are the buffers just completed, yet several server periods long so the
 // stream never runs dry while the event loop is busy for a moment.
 constexpr qsizetype kSinkBufferBytes = 2048;    // 93 ms at 11025 Hz
-constexpr qsizetype kSourceBufferBytes = 2048;  // 93 ms
+constexpr qsizetype kSourceBufferBytes = 8192;  // one block: capture wakes once a block
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -223,25 +223,41 @@ SoundcardWaveOut::~SoundcardWaveOut() { Close(); }
 bool SoundcardWaveOut::Open(std::uint32_t rate, Completion done) {
   Close();
   error_.clear();
-  const QAudioDevice d = Find(QAudioDevice::Output, wanted_, error_);
-  if (!Usable(d, rate, error_)) return false;
-  name_ = Description(d);
-  sink_ = std::make_unique<QAudioSink>(d, Format(rate));
-  sink_->setBufferSize(kSinkBufferBytes);
+  device_ = Find(QAudioDevice::Output, wanted_, error_);
+  if (!Usable(device_, rate, error_)) return false;
+  name_ = Description(device_);
+  format_ = Format(rate);
   done_ = std::move(done);
   paused_ = false;
+  open_ = true;
   StartStream();
   error_ = StreamError(sink_->error());
   if (!error_.empty()) {
-    sink_.reset();
+    Close();
     return false;
   }
   return true;
 }
 
+// Each stream gets a sink of its own: a sink stopped with samples still in
+// the server does not ask for data again when it is started anew.
 void SoundcardWaveOut::StartStream() {
+  sink_ = std::make_unique<QAudioSink>(device_, format_);
+  sink_->setBufferSize(kSinkBufferBytes);
   sink_->start(feeder_.get());
-  if (paused_) sink_->suspend();
+}
+
+// Ends the stream, taking back into the head buffer what the server held
+// but had not played yet, so that nothing stale is heard when the stream
+// starts again and a pause loses at most what was already taken from
+// buffers that have completed.
+void SoundcardWaveOut::StopStream() {
+  if (!sink_) return;
+  const qsizetype held = std::max<qsizetype>(0, sink_->bufferSize() - sink_->bytesFree());
+  const std::uint32_t back = static_cast<std::uint32_t>(std::min<qsizetype>(held, offset_)) & ~1u;
+  offset_ -= back;
+  sink_->stop();
+  sink_.reset();
 }
 
 std::int64_t SoundcardWaveOut::Read(char* data, std::int64_t max) {
@@ -272,42 +288,43 @@ void SoundcardWaveOut::CompletePlayed() {
 }
 
 void SoundcardWaveOut::Prepare(WaveHeader& h) {
-  if (sink_) h.prepared = true;
+  if (open_) h.prepared = true;
 }
 
 void SoundcardWaveOut::Write(WaveHeader& h) {
-  if (!sink_ || !h.prepared || !queue_.Push(h)) return;
+  if (!open_ || !h.prepared || !queue_.Push(h)) return;
   // A stream that found nothing to play has stopped asking; new data wakes it.
-  if (sink_->state() == QAudio::IdleState) emit feeder_->readyRead();
+  if (sink_ && sink_->state() == QAudio::IdleState) emit feeder_->readyRead();
 }
 
 void SoundcardWaveOut::Pause() {
-  if (!sink_ || paused_) return;
+  if (!open_ || paused_) return;
   paused_ = true;
-  sink_->suspend();
+  // A suspended stream still costs the idle station its timing updates, and
+  // it would replay what the server held before the pause: end it instead.
+  StopStream();
 }
 
 void SoundcardWaveOut::Restart() {
-  if (!sink_ || !paused_) return;
+  if (!open_ || !paused_) return;
   paused_ = false;
-  sink_->resume();
-  if (sink_->state() == QAudio::IdleState && !queue_.Empty()) emit feeder_->readyRead();
+  StartStream();
 }
 
 void SoundcardWaveOut::Reset() {
-  if (!sink_) return;
+  if (!open_) return;
   completer_.stop();
-  sink_->stop();  // drops what the server still holds
+  StopStream();  // drops what the server still holds
   sent_ = 0;
   offset_ = 0;
-  StartStream();
+  if (!paused_) StartStream();
   CompleteAll(queue_, done_);
 }
 
 void SoundcardWaveOut::Close() {
   completer_.stop();
-  if (sink_) sink_->stop();
-  sink_.reset();
+  StopStream();
+  open_ = false;
   while (queue_.Pop()) {
   }
   sent_ = 0;

@@ -8,6 +8,8 @@
 // buffers closely and the pace of completions stays steady.
 #pragma once
 
+#include <QAudioDevice>
+#include <QAudioFormat>
 #include <QTimer>
 #include <cstdint>
 #include <memory>
@@ -68,8 +70,9 @@ class SoundcardWaveIn : public WaveInDevice {
 // The sound server pulls samples straight from the oldest queued buffer (a
 // buffer queued while paused may still be refilled in place). A buffer is
 // completed, from the event loop, once its last sample has gone to the
-// server. Pause suspends the stream, Restart resumes it, Reset drops what
-// the server holds and hands every queued buffer back.
+// server. Pause ends the stream and takes back what the server had not
+// played yet; Restart starts it again from there. Reset drops what the
+// server holds and hands every queued buffer back.
 class SoundcardWaveOut : public WaveOutDevice {
  public:
   explicit SoundcardWaveOut(std::string device = {});
@@ -95,6 +98,7 @@ class SoundcardWaveOut : public WaveOutDevice {
   std::int64_t Read(char* data, std::int64_t max);
   void CompletePlayed();
   void StartStream();
+  void StopStream();
 
   std::string wanted_;
   std::string name_;
@@ -104,9 +108,12 @@ class SoundcardWaveOut : public WaveOutDevice {
   std::size_t sent_ = 0;      // buffers at the front of the queue wholly sent to the server
   std::uint32_t offset_ = 0;  // bytes of the next buffer already sent
   std::unique_ptr<Feeder> feeder_;
-  std::unique_ptr<QAudioSink> sink_;
+  QAudioDevice device_;
+  QAudioFormat format_;
+  std::unique_ptr<QAudioSink> sink_;  // while a stream runs: not paused
   QTimer completer_;          // completes sent buffers from the event loop
   bool paused_ = false;
+  bool open_ = false;
 };
 
 }  // namespace glacitype::wave

@@ -57,6 +57,7 @@ WavFileWaveIn::~WavFileWaveIn() { Close(); }
 std::string WavFileWaveIn::Name() const { return path_.empty() ? "sample input" : "WAV file " + path_; }
 
 bool WavFileWaveIn::Open(std::uint32_t rate, Completion done) {
+  Close();
   error_ = CheckOpen(rate, speed_);
   if (error_.empty() && !path_.empty()) {
     auto read = ReadWav(path_, error_);
