@@ -169,58 +169,82 @@ std::vector<std::pair<std::size_t, std::size_t>> NoiseRuns(const std::vector<std
   return runs;
 }
 
+// A loop through the sound server: the output plays the blocks of `noise`
+// one after another, the input captures all it hears.
+class NoiseLoop {
+ public:
+  explicit NoiseLoop(std::size_t blocks) : noise(Noise(blocks * kBlockSamples)), blocks_(blocks) {}
+
+  ::testing::AssertionResult Open() {
+    if (!out.Open(kSampleRate, [this](WaveHeader& h) { Played(h); })) return ::testing::AssertionFailure() << out.Error();
+    if (!in.Open(kSampleRate, [this](WaveHeader& h) {
+          captured.insert(captured.end(), h.data, h.data + h.bytesRecorded / 2);
+          in.Prepare(h);
+          in.Add(h);
+        }))
+      return ::testing::AssertionFailure() << in.Error();
+    for (auto& h : ib.h) {
+      in.Prepare(h);
+      in.Add(h);
+    }
+    in.Start();
+    RunUntil([this] { return !captured.empty(); }, 5000);  // the capture is running
+    // As at "Tx ON": the output waits paused with both buffers queued.
+    out.Pause();
+    Fill(ob.h[0]);
+    Fill(ob.h[1]);
+    out.Restart();
+    return ::testing::AssertionSuccess();
+  }
+  // Lets the last samples come round, then stops the capture.
+  void Finish() {
+    RunUntil([this] { return played == blocks_; }, 10000);
+    RunUntil([] { return false; }, 1000);
+    in.Reset();
+  }
+
+  const std::vector<std::int16_t> noise;
+  SoundcardWaveOut out;
+  SoundcardWaveIn in;
+  Buffers ob, ib;
+  std::vector<std::int16_t> captured;
+  std::size_t played = 0, playedWhilePaused = 0;
+  bool paused = false;
+
+ private:
+  void Fill(WaveHeader& h) {
+    std::copy_n(noise.begin() + static_cast<std::ptrdiff_t>(next_ * kBlockSamples), kBlockSamples, h.data);
+    ++next_;
+    out.Prepare(h);
+    out.Write(h);
+  }
+  void Played(WaveHeader& h) {
+    ++played;
+    if (paused) ++playedWhilePaused;
+    if (next_ < blocks_) Fill(h);
+  }
+  std::size_t blocks_;
+  std::size_t next_ = 0;
+};
+
 // The keying path pauses the output in the middle of a buffer and restarts
 // it seconds later: playback must go on where it stopped, with nothing
 // played twice and nothing completed while paused.
 TEST_F(SoundServerTest, PauseHoldsPlaybackAndRestartGoesOnWhereItStopped) {
-  constexpr std::size_t kBlocks = 4;
-  const std::vector<std::int16_t> noise = Noise(kBlocks * kBlockSamples);
-  SoundcardWaveOut out;
-  SoundcardWaveIn in;
-  Buffers ob, ib;
-  std::size_t next = 0, played = 0, playedWhilePaused = 0;
-  bool paused = false;
-  const auto fill = [&](WaveHeader& h) {
-    std::copy_n(noise.begin() + static_cast<std::ptrdiff_t>(next * kBlockSamples), kBlockSamples, h.data);
-    ++next;
-    out.Prepare(h);
-    out.Write(h);
-  };
-  ASSERT_TRUE(out.Open(kSampleRate, [&](WaveHeader& h) {
-    ++played;
-    if (paused) ++playedWhilePaused;
-    if (next < kBlocks) fill(h);
-  })) << out.Error();
-  std::vector<std::int16_t> captured;
-  ASSERT_TRUE(in.Open(kSampleRate, [&](WaveHeader& h) {
-    captured.insert(captured.end(), h.data, h.data + h.bytesRecorded / 2);
-    in.Prepare(h);
-    in.Add(h);
-  })) << in.Error();
-  for (auto& h : ib.h) {
-    in.Prepare(h);
-    in.Add(h);
-  }
-  in.Start();
-  RunUntil([&] { return !captured.empty(); }, 5000);  // the capture is running
-  out.Pause();
-  fill(ob.h[0]);
-  fill(ob.h[1]);
-  out.Restart();
-  RunUntil([&] { return played == 1; }, 5000);
+  NoiseLoop loop(4);
+  ASSERT_TRUE(loop.Open());
+  RunUntil([&] { return loop.played == 1; }, 5000);
   RunUntil([] { return false; }, 150);  // part way into the second buffer
-  out.Pause();
-  paused = true;
+  loop.out.Pause();
+  loop.paused = true;
   RunUntil([] { return false; }, 800);
-  paused = false;
-  out.Restart();
-  RunUntil([&] { return played == kBlocks; }, 10000);
-  RunUntil([] { return false; }, 1000);  // let the last samples come round
-  in.Reset();
+  loop.paused = false;
+  loop.out.Restart();
+  loop.Finish();
 
-  EXPECT_EQ(played, kBlocks);
-  EXPECT_EQ(playedWhilePaused, 0u);
-  const auto runs = NoiseRuns(captured, noise);
+  EXPECT_EQ(loop.played, 4u);
+  EXPECT_EQ(loop.playedWhilePaused, 0u);
+  const auto runs = NoiseRuns(loop.captured, loop.noise);
   ASSERT_GE(runs.size(), 1u);
   EXPECT_EQ(runs.front().first, 0u);
   for (std::size_t r = 1; r < runs.size(); ++r) {
@@ -228,7 +252,27 @@ TEST_F(SoundServerTest, PauseHoldsPlaybackAndRestartGoesOnWhereItStopped) {
     EXPECT_GE(runs[r].first, endBefore) << "run " << r << " plays part of the noise again";
     EXPECT_LT(runs[r].first - endBefore, kBlockSamples / 4) << "run " << r << " skips too much";  // 93 ms
   }
-  EXPECT_EQ(runs.back().first + runs.back().second, noise.size());
+  EXPECT_EQ(runs.back().first + runs.back().second, loop.noise.size());
+}
+
+// "Tx ON" silences buffers still queued in the paused output: after the
+// restart nothing of their old samples may be heard.
+TEST_F(SoundServerTest, BuffersRefilledWhilePausedAreHeardAsRefilled) {
+  NoiseLoop loop(2);
+  ASSERT_TRUE(loop.Open());
+  // Part way through the noise: its start has come round.
+  RunUntil([&] { return std::any_of(loop.captured.begin(), loop.captured.end(), [](std::int16_t v) { return v != 0; }); },
+           5000);
+  loop.out.Pause();
+  for (auto& block : loop.ob.memory) block.fill(0);
+  loop.out.Restart();
+  loop.Finish();
+
+  EXPECT_EQ(loop.played, 2u);
+  const auto runs = NoiseRuns(loop.captured, loop.noise);
+  ASSERT_EQ(runs.size(), 1u) << "noise heard again after the restart";
+  EXPECT_EQ(runs[0].first, 0u);
+  EXPECT_LT(runs[0].second, loop.noise.size());  // the pause cut it short
 }
 
 // As when the buffers play out after "Tx OFF" during a keying pause: the
