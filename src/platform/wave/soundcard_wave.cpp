@@ -247,15 +247,24 @@ void SoundcardWaveOut::StartStream() {
   sink_->start(feeder_.get());
 }
 
-// Ends the stream, taking back into the head buffer what the server held
-// but had not played yet, so that nothing stale is heard when the stream
-// starts again and a pause loses at most what was already taken from
-// buffers that have completed.
+// Ends the stream, taking back what the server held but had not played
+// yet, so that nothing stale is heard when the stream starts again. The
+// take-back reaches into buffers wholly sent but not yet completed; only
+// what belonged to buffers already completed is lost.
 void SoundcardWaveOut::StopStream() {
   if (!sink_) return;
-  const qsizetype held = std::max<qsizetype>(0, sink_->bufferSize() - sink_->bytesFree());
-  const std::uint32_t back = static_cast<std::uint32_t>(std::min<qsizetype>(held, offset_)) & ~1u;
-  offset_ -= back;
+  std::int64_t back = std::max<qsizetype>(0, sink_->bufferSize() - sink_->bytesFree()) & ~qsizetype{1};
+  while (back > 0) {
+    if (back <= offset_) {
+      offset_ -= static_cast<std::uint32_t>(back);
+      break;
+    }
+    back -= offset_;
+    offset_ = 0;
+    if (sent_ == 0) break;
+    --sent_;  // its completion is not due any more
+    offset_ = queue_.At(sent_)->bufferLength;
+  }
   sink_->stop();
   sink_.reset();
 }
