@@ -194,9 +194,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"LowerCaseNoneIsAPort", "Q0ABC none", "Q0ABC", "none", false},
         ReadCase{"EightBitText", "\xc4\xe9 COM1", "\xc4\xe9", "COM1", false},
         ReadCase{"CallsignCutTo14", "ABCDEFGHIJKLMNOPQRS COM1", "ABCDEFGHIJKLMN", "COM1", false},
-        ReadCase{"Port255Kept", "Q0ABC /" + std::string(254, 'p'), "Q0ABC", "/" + std::string(254, 'p'),
+        ReadCase{"Port255Kept", std::string("Q0ABC /").append(254, 'p'), "Q0ABC", std::string("/").append(254, 'p'),
                  false},
-        ReadCase{"Port256Refused", "Q0ABC /" + std::string(255, 'p'), "Q0ABC", "NONE", true}),
+        ReadCase{"Port256Refused", std::string("Q0ABC /").append(255, 'p'), "Q0ABC", "NONE", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigFolder, SaveIntoAFolderThatIsAFileFails) {
