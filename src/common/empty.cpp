@@ -1,1 +1,0 @@
-// Stands in for a library with no sources yet.
