@@ -5,11 +5,13 @@
 namespace glacitype {
 namespace {
 
-// Hidden on entering View Recording mode, shown again on leaving it.
+// Hidden on entering View Recording mode, shown again on leaving it; their
+// enabled states are left alone, so the buttons come back as they were.
 constexpr std::initializer_list<Ctl> kLiveOnlyControls = {
     Ctl::Button1, Ctl::Button2, Ctl::Button3, Ctl::Button4, Ctl::Button5,
     Ctl::Button6, Ctl::Button7, Ctl::Button8, Ctl::Button9, Ctl::Memo1,
-    Ctl::RadioGroup1, Ctl::Label8, Ctl::Edit1, Ctl::Label7};
+    Ctl::RadioGroup1, Ctl::Label8, Ctl::Edit1, Ctl::Label7,
+    Ctl::Image3, Ctl::Image2, Ctl::Label5, Ctl::Label6};
 
 constexpr std::initializer_list<Ctl> kViewerButtons = {Ctl::Button10, Ctl::Button11, Ctl::Button12};
 
@@ -97,7 +99,7 @@ void Program::PlayRecording1Click() {
   if (!viewer.RecordingAvailable()) return;
   input.Reset();  // the receive poll stays enabled
   station.LiveView = 0;
-  EnterViewRecordingControls();
+  SwitchViewRecordingControls(true);
   viewer.OpenRecording();
   form.Repaint(Ctl::Form1);
 }
@@ -106,51 +108,26 @@ void Program::Button10Click() {
   viewer.CloseRecording();
   input.Start();
   station.LiveView = 1;
-  LeaveViewRecordingControls();
+  SwitchViewRecordingControls(false);
   viewer.ClearHellPicture();
   form.Repaint(Ctl::Image2);
 }
 
-void Program::EnterViewRecordingControls() {
+void Program::SwitchViewRecordingControls(bool viewing) {
   for (Ctl c : kViewerButtons) {
-    form.SetEnabled(c, true);
-    form.SetVisible(c, true);
+    form.SetEnabled(c, viewing);
+    form.SetVisible(c, viewing);
   }
-  for (Ctl c : kLiveOnlyControls) form.SetVisible(c, false);
-  form.SetText(Ctl::Form1, "View Recording");
-  form.SetVisible(Ctl::Recording1, false);
-  form.SetVisible(Ctl::SetUp1, false);
-  form.SetEnabled(Ctl::SendFile2, false);
-  form.SetVisible(Ctl::Image3, false);
-  form.SetVisible(Ctl::Image2, false);
-  form.SetVisible(Ctl::Image1, true);
-  form.SetVisible(Ctl::Label5, false);
-  form.SetVisible(Ctl::Label6, false);
+  for (Ctl c : kLiveOnlyControls) form.SetVisible(c, !viewing);
+  form.SetText(Ctl::Form1, viewing ? "View Recording" : "Orvane Glacitype Program");
+  form.SetVisible(Ctl::Recording1, !viewing);
+  form.SetVisible(Ctl::SetUp1, !viewing);
+  form.SetEnabled(Ctl::SendFile2, !viewing);
+  form.SetVisible(Ctl::Image1, viewing);
+  if (!viewing) form.SetVisible(Ctl::Panel4, false);  // the ruler of "Waterfall"
   for (Ctl c : {Ctl::TrackBar2, Ctl::Edit3}) {
-    form.SetEnabled(c, true);
-    form.SetVisible(c, true);
-  }
-}
-
-void Program::LeaveViewRecordingControls() {
-  for (Ctl c : kViewerButtons) {
-    form.SetEnabled(c, false);
-    form.SetVisible(c, false);
-  }
-  for (Ctl c : kLiveOnlyControls) form.SetVisible(c, true);
-  form.SetText(Ctl::Form1, "Orvane Glacitype Program");
-  form.SetVisible(Ctl::Recording1, true);
-  form.SetVisible(Ctl::SetUp1, true);
-  form.SetEnabled(Ctl::SendFile2, true);
-  form.SetVisible(Ctl::Image3, true);
-  form.SetVisible(Ctl::Image2, true);
-  form.SetVisible(Ctl::Image1, false);
-  form.SetVisible(Ctl::Label5, true);
-  form.SetVisible(Ctl::Label6, true);
-  form.SetVisible(Ctl::Panel4, false);
-  for (Ctl c : {Ctl::TrackBar2, Ctl::Edit3}) {
-    form.SetEnabled(c, false);
-    form.SetVisible(c, false);
+    form.SetEnabled(c, viewing);
+    form.SetVisible(c, viewing);
   }
 }
 

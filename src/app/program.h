@@ -84,8 +84,7 @@ class Program : public ScheduleActions {
 
  private:
   void BuildIdent();
-  void EnterViewRecordingControls();
-  void LeaveViewRecordingControls();
+  void SwitchViewRecordingControls(bool viewing);
   bool released_ = false;
 };
 
