@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -136,6 +137,38 @@ TEST(ProgramReceive, ABlockReachesTheWaterfallAndThePollIsArmed) {
   const auto before = waterfall.Generation();
   rig.program->Timer2Timer();
   EXPECT_EQ(waterfall.Generation(), before);
+}
+
+// The program's own transmitter into its own receiver: every block of the
+// Hell text "E" comes out of the capture device as a Hell pixel, dark for a
+// tone block and white for a silent one, in the bands of 1000 Hz and in the
+// waterfall rows between the markers.
+TEST(ProgramReceive, ItsOwnHellSignalComesOutPixelForPixel) {
+  Rig rig("Q0ABC NONE");
+  const std::vector<std::int16_t> air = SynthesiseHellText("E", 0);
+  ASSERT_EQ(air.size() % kBlockSamples, 0u);
+  const PixelSurface& hell = rig.program->receiver.Image2();
+  const PixelSurface& waterfall = rig.program->receiver.Image3();
+  int tones = 0;
+  for (std::size_t at = 0; at < air.size(); at += kBlockSamples) {
+    const std::vector<std::int16_t> block(air.begin() + at, air.begin() + at + kBlockSamples);
+    const bool tone = std::any_of(block.begin(), block.end(), [](std::int16_t v) { return v != 0; });
+    tones += tone;
+    const int row = rig.program->receiver.HellRowIndex();
+    rig.Capture(block);
+    rig.program->Timer2Timer();
+    // The column may have scrolled one place left after its 14th row.
+    const int x = row == 0 ? 519 : 520;
+    SCOPED_TRACE("block " + std::to_string(at / kBlockSamples));
+    for (int band : {5, 6}) {  // 1000 Hz lies between elements 126 and 127
+      EXPECT_EQ(hell.Pixel(x, 28 * band + row) == 0u, tone);
+      EXPECT_EQ(hell.Pixel(x, 28 * band + row + 14) == 0u, tone);
+    }
+    EXPECT_GT(hell.Pixel(x, row) & 0xFF, 200u);  // 985 Hz stays pale
+    EXPECT_EQ(waterfall.Pixel(9, 127) == 0u, tone);
+    EXPECT_EQ(waterfall.Pixel(9, 60), kWhite);
+  }
+  EXPECT_EQ(tones, 32);  // the set bits of E: 0FFC, 0CCC three times, 0C0C
 }
 
 TEST(ProgramReceive, OfTwoBlocksWithNoPollBetweenOnlyTheSecondIsAnalysed) {
