@@ -50,7 +50,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       "Glacitype: a transceiver for a very slow Hellschreiber text mode.\n"
-      "Headless commands: glacitype send|ident|analyse|render ... (each has --help).");
+      "Headless commands: glacitype send|ident|analyse|render ... (run one alone for its usage).");
   // Qt's window options come with a single dash and a value.
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   const QCommandLineOption help = parser.addHelpOption();
