@@ -37,12 +37,14 @@ class HeaderQueue {
     return h;
   }
 
-  // Moves every queued buffer, in queue order, into `out`, leaving this queue
-  // empty; returns how many. Used by Reset, which completes them afterwards.
-  std::size_t TakeAll(std::array<WaveHeader*, kCapacity>& out) {
+  // Reset's hand-back: every queued buffer leaves the queue first, then each
+  // is completed in queue order, so a completion may queue its buffer again.
+  void HandBackAll(const Completion& done) {
+    std::array<WaveHeader*, kCapacity> taken{};
     std::size_t n = 0;
-    while (WaveHeader* h = Pop()) out[n++] = h;
-    return n;
+    while (WaveHeader* h = Pop()) taken[n++] = h;
+    for (std::size_t i = 0; i < n; ++i)
+      if (done) done(*taken[i]);
   }
 
   std::size_t Size() const { return count_; }

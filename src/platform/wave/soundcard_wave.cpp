@@ -79,13 +79,6 @@ std::string StreamError(QAudio::Error e) {
   return "the sound device failed";
 }
 
-void CompleteAll(HeaderQueue& queue, const Completion& done) {
-  std::array<WaveHeader*, HeaderQueue::kCapacity> taken{};
-  const std::size_t n = queue.TakeAll(taken);
-  for (std::size_t i = 0; i < n; ++i)
-    if (done) done(*taken[i]);
-}
-
 }  // namespace
 
 std::vector<std::string> ListAudioDevices() {
@@ -181,7 +174,7 @@ void SoundcardWaveIn::Reset() {
   Stop();
   if (WaveHeader* h = queue_.Front()) h->bytesRecorded = fill_;
   fill_ = 0;
-  CompleteAll(queue_, done_);
+  queue_.HandBackAll(done_);
 }
 
 void SoundcardWaveIn::Close() {
@@ -327,7 +320,7 @@ void SoundcardWaveOut::Reset() {
   sent_ = 0;
   offset_ = 0;
   if (!paused_) StartStream();
-  CompleteAll(queue_, done_);
+  queue_.HandBackAll(done_);
 }
 
 void SoundcardWaveOut::Close() {

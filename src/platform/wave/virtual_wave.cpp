@@ -1,7 +1,6 @@
 #include "platform/wave/virtual_wave.h"
 
 #include <algorithm>
-#include <array>
 
 namespace glacitype::wave {
 namespace {
@@ -19,9 +18,9 @@ std::size_t WaveCallLog::Count(WaveCall call, std::int32_t buffer) const {
   return static_cast<std::size_t>(std::count(calls_.begin(), calls_.end(), WaveEvent{call, buffer}));
 }
 
-// ---- input ----
+// ---- shared ----
 
-bool VirtualWaveIn::Open(std::uint32_t rate, Completion done) {
+bool VirtualDevice::OpenDevice(std::uint32_t rate, Completion done) {
   Log(WaveCall::Open);
   if (!failOpen_.empty()) {
     error_ = failOpen_;
@@ -32,13 +31,35 @@ bool VirtualWaveIn::Open(std::uint32_t rate, Completion done) {
   rate_ = rate;
   done_ = std::move(done);
   open_ = true;
-  started_ = false;
   return true;
 }
 
-void VirtualWaveIn::Prepare(WaveHeader& h) {
+void VirtualDevice::PrepareBuffer(WaveHeader& h) {
   Log(WaveCall::Prepare, BufferOf(h));
   if (open_) h.prepared = true;
+}
+
+void VirtualDevice::HandBack() {
+  queue_.HandBackAll([this](WaveHeader& h) { Complete(h); });
+}
+
+void VirtualDevice::Complete(WaveHeader& h) {
+  Log(WaveCall::Done, BufferOf(h));
+  if (done_) done_(h);
+}
+
+void VirtualDevice::CloseDevice() {
+  Log(WaveCall::Close);
+  while (queue_.Pop()) {
+  }
+  open_ = false;
+}
+
+// ---- input ----
+
+bool VirtualWaveIn::Open(std::uint32_t rate, Completion done) {
+  started_ = false;
+  return OpenDevice(rate, std::move(done));
 }
 
 void VirtualWaveIn::Add(WaveHeader& h) {
@@ -55,20 +76,11 @@ void VirtualWaveIn::Reset() {
   Log(WaveCall::Reset);
   if (!open_) return;
   started_ = false;
-  std::array<WaveHeader*, HeaderQueue::kCapacity> taken{};
-  const std::size_t n = queue_.TakeAll(taken);
-  for (std::size_t i = 0; i < n; ++i) {
-    Log(WaveCall::Done, BufferOf(*taken[i]));
-    if (done_) done_(*taken[i]);
-  }
+  HandBack();
 }
 
 void VirtualWaveIn::Close() {
-  Log(WaveCall::Close);
-  // Buffers still queued are dropped without a completion.
-  while (queue_.Pop()) {
-  }
-  open_ = false;
+  CloseDevice();
   started_ = false;
 }
 
@@ -84,8 +96,7 @@ bool VirtualWaveIn::CompleteNext(const std::int16_t* samples, std::size_t n) {
   if (!open_ || !started_ || queue_.Empty()) return false;
   WaveHeader* h = queue_.Pop();
   Fill(*h, samples, n);
-  Log(WaveCall::Done, BufferOf(*h));
-  if (done_) done_(*h);
+  Complete(*h);
   return true;
 }
 
@@ -98,23 +109,8 @@ bool VirtualWaveIn::FillPartial(const std::int16_t* samples, std::size_t n) {
 // ---- output ----
 
 bool VirtualWaveOut::Open(std::uint32_t rate, Completion done) {
-  Log(WaveCall::Open);
-  if (!failOpen_.empty()) {
-    error_ = failOpen_;
-    failOpen_.clear();
-    return false;
-  }
-  error_.clear();
-  rate_ = rate;
-  done_ = std::move(done);
-  open_ = true;
   paused_ = false;
-  return true;
-}
-
-void VirtualWaveOut::Prepare(WaveHeader& h) {
-  Log(WaveCall::Prepare, BufferOf(h));
-  if (open_) h.prepared = true;
+  return OpenDevice(rate, std::move(done));
 }
 
 void VirtualWaveOut::Write(WaveHeader& h) {
@@ -134,28 +130,16 @@ void VirtualWaveOut::Restart() {
 
 void VirtualWaveOut::Reset() {
   Log(WaveCall::Reset);
-  if (!open_) return;
-  std::array<WaveHeader*, HeaderQueue::kCapacity> taken{};
-  const std::size_t n = queue_.TakeAll(taken);
-  for (std::size_t i = 0; i < n; ++i) {
-    Log(WaveCall::Done, BufferOf(*taken[i]));
-    if (done_) done_(*taken[i]);
-  }
+  if (open_) HandBack();
 }
 
-void VirtualWaveOut::Close() {
-  Log(WaveCall::Close);
-  while (queue_.Pop()) {
-  }
-  open_ = false;
-}
+void VirtualWaveOut::Close() { CloseDevice(); }
 
 bool VirtualWaveOut::CompleteNext() {
   if (!open_ || paused_ || queue_.Empty()) return false;
   WaveHeader* h = queue_.Pop();
   played_.insert(played_.end(), h->data, h->data + h->bufferLength / sizeof(std::int16_t));
-  Log(WaveCall::Done, BufferOf(*h));
-  if (done_) done_(*h);
+  Complete(*h);
   return true;
 }
 

@@ -39,15 +39,40 @@ class WaveCallLog {
   std::vector<WaveEvent> calls_;
 };
 
-class VirtualWaveIn : public WaveInDevice, public WaveCallLog {
+// What the two virtual devices share: opening (or failing to on purpose),
+// the queue, and completions, each logged.
+class VirtualDevice : public WaveCallLog {
  public:
   // The next Open fails with this text as Error().
   void FailOpen(std::string error) { failOpen_ = std::move(error); }
 
+  bool IsOpen() const { return open_; }
+  std::size_t Queued() const { return queue_.Size(); }
+  std::uint32_t Rate() const { return rate_; }
+
+ protected:
+  bool OpenDevice(std::uint32_t rate, Completion done);
+  void PrepareBuffer(WaveHeader& h);
+  // Reset: every queued buffer handed back, in queue order.
+  void HandBack();
+  void Complete(WaveHeader& h);
+  // Buffers still queued are dropped without a completion.
+  void CloseDevice();
+
+  Completion done_;
+  HeaderQueue queue_;
+  std::string failOpen_;
+  std::string error_;
+  std::uint32_t rate_ = 0;
+  bool open_ = false;
+};
+
+class VirtualWaveIn : public WaveInDevice, public VirtualDevice {
+ public:
   bool Open(std::uint32_t rate, Completion done) override;
   std::string Name() const override { return "virtual input"; }
   std::string Error() const override { return error_; }
-  void Prepare(WaveHeader& h) override;
+  void Prepare(WaveHeader& h) override { PrepareBuffer(h); }
   void Add(WaveHeader& h) override;
   void Start() override;
   void Reset() override;
@@ -64,32 +89,21 @@ class VirtualWaveIn : public WaveInDevice, public WaveCallLog {
   // those bytes recorded. False when nothing is queued or not started.
   bool FillPartial(const std::int16_t* samples, std::size_t n);
 
-  bool IsOpen() const { return open_; }
   bool Started() const { return started_; }
-  std::size_t Queued() const { return queue_.Size(); }
-  std::uint32_t Rate() const { return rate_; }
 
  private:
   std::size_t Fill(WaveHeader& h, const std::int16_t* samples, std::size_t n);
 
-  Completion done_;
-  HeaderQueue queue_;
-  std::string failOpen_;
-  std::string error_;
-  std::uint32_t rate_ = 0;
-  bool open_ = false;
   bool started_ = false;
 };
 
-class VirtualWaveOut : public WaveOutDevice, public WaveCallLog {
+class VirtualWaveOut : public WaveOutDevice, public VirtualDevice {
  public:
-  void FailOpen(std::string error) { failOpen_ = std::move(error); }
-
   // Opened devices play at once, as a sound card does until paused.
   bool Open(std::uint32_t rate, Completion done) override;
   std::string Name() const override { return "virtual output"; }
   std::string Error() const override { return error_; }
-  void Prepare(WaveHeader& h) override;
+  void Prepare(WaveHeader& h) override { PrepareBuffer(h); }
   void Write(WaveHeader& h) override;
   void Pause() override;
   void Restart() override;
@@ -107,19 +121,10 @@ class VirtualWaveOut : public WaveOutDevice, public WaveCallLog {
   void ReservePlayed(std::size_t samples) { played_.reserve(samples); }
   void ClearPlayed() { played_.clear(); }
 
-  bool IsOpen() const { return open_; }
   bool Paused() const { return paused_; }
-  std::size_t Queued() const { return queue_.Size(); }
-  std::uint32_t Rate() const { return rate_; }
 
  private:
-  Completion done_;
-  HeaderQueue queue_;
   std::vector<std::int16_t> played_;
-  std::string failOpen_;
-  std::string error_;
-  std::uint32_t rate_ = 0;
-  bool open_ = false;
   bool paused_ = false;
 };
 

@@ -30,13 +30,6 @@ std::string CheckOpen(std::uint32_t rate, double speed) {
   return {};
 }
 
-void CompleteAll(HeaderQueue& queue, const Completion& done) {
-  std::array<WaveHeader*, HeaderQueue::kCapacity> taken{};
-  const std::size_t n = queue.TakeAll(taken);
-  for (std::size_t i = 0; i < n; ++i)
-    if (done) done(*taken[i]);
-}
-
 }  // namespace
 
 // ---- input ----
@@ -131,7 +124,7 @@ void WavFileWaveIn::Reset() {
     h.bytesRecorded = static_cast<std::uint32_t>(n * sizeof(std::int16_t));
   }
   started_ = false;
-  CompleteAll(queue_, done_);
+  queue_.HandBackAll(done_);
 }
 
 void WavFileWaveIn::Close() {
@@ -239,7 +232,7 @@ void WavFileWaveOut::Reset() {
   timer_.stop();
   headPlaying_ = false;
   remainingNs_ = 0;
-  CompleteAll(queue_, done_);
+  queue_.HandBackAll(done_);
 }
 
 void WavFileWaveOut::Close() {
