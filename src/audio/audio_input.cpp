@@ -5,13 +5,7 @@
 namespace glacitype {
 
 AudioInput::AudioInput(wave::WaveInDevice& device, Station& station)
-    : device_(device), station_(station) {
-  for (std::uint32_t i = 0; i < 2; ++i) {
-    headers_[i].data = memory_.data() + i * kBlockSamples;
-    headers_[i].bufferLength = kBlockBytes;
-    headers_[i].user = i;
-  }
-}
+    : device_(device), station_(station) {}
 
 bool AudioInput::OpenAudioInput(std::uint32_t rate) {
   const bool opened = device_.Open(rate, [this](wave::WaveHeader& h) { OnCaptureBufferFull(h); });
@@ -21,14 +15,14 @@ bool AudioInput::OpenAudioInput(std::uint32_t rate) {
 }
 
 void AudioInput::QueueCaptureBuffers() {
-  for (auto& h : headers_) {
+  for (auto& h : buffers_.headers) {
     device_.Prepare(h);
     device_.Add(h);
   }
 }
 
 void AudioInput::OnCaptureBufferFull(wave::WaveHeader& header) {
-  wave::WaveHeader& h = headers_[header.user & 1];
+  wave::WaveHeader& h = buffers_.headers[header.user & 1];
   // Always the whole buffer, whatever bytesRecorded says: a buffer handed
   // back by a reset keeps the rest of its previous fill.
   std::copy_n(h.data, kBlockSamples, captureBlock_.begin());

@@ -3,12 +3,11 @@
 // and BlockReady is raised for the receive poll.
 #pragma once
 
-#include <array>
 #include <functional>
 
 #include "common/audio_block.h"
 #include "common/station.h"
-#include "platform/wave/wave_device.h"
+#include "platform/wave/wave_buffers.h"
 
 namespace glacitype {
 
@@ -32,8 +31,7 @@ class AudioInput {
  private:
   wave::WaveInDevice& device_;
   Station& station_;
-  std::array<std::int16_t, 2 * kBlockSamples> memory_{};  // the two buffers
-  std::array<wave::WaveHeader, 2> headers_{};
+  wave::WaveBuffers buffers_;
   AudioBlock captureBlock_{};
   std::function<void()> onBlockReady_;
 };

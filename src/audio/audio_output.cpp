@@ -5,13 +5,7 @@
 namespace glacitype {
 
 AudioOutput::AudioOutput(wave::WaveOutDevice& device, Station& station)
-    : device_(device), station_(station) {
-  for (std::uint32_t i = 0; i < 2; ++i) {
-    headers_[i].data = memory_.data() + i * kBlockSamples;
-    headers_[i].bufferLength = kBlockBytes;
-    headers_[i].user = i;
-  }
-}
+    : device_(device), station_(station) {}
 
 bool AudioOutput::OpenAudioOutput(std::uint32_t rate) {
   const bool opened = device_.Open(rate, [this](wave::WaveHeader& h) { OnPlaybackBufferDone(h); });
@@ -22,7 +16,7 @@ bool AudioOutput::OpenAudioOutput(std::uint32_t rate) {
 void AudioOutput::PrimeOutputBuffers() {
   // A buffer still queued from the last transmission stays queued once
   // (the device refuses to queue it twice) and is silenced in place.
-  for (auto& h : headers_) {
+  for (auto& h : buffers_.headers) {
     device_.Prepare(h);
     std::fill_n(h.data, kBlockSamples, std::int16_t{0});
     device_.Write(h);

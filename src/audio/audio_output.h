@@ -3,12 +3,11 @@
 // refill, which fills it with the next AudioBlock and writes it back.
 #pragma once
 
-#include <array>
 #include <functional>
 
 #include "common/audio_block.h"
 #include "common/station.h"
-#include "platform/wave/wave_device.h"
+#include "platform/wave/wave_buffers.h"
 
 namespace glacitype {
 
@@ -28,17 +27,16 @@ class AudioOutput {
   void CloseAudioOutput();
 
   // The refill's access to buffer `index`: prepare, fill, write.
-  void Prepare(std::uint32_t index) { device_.Prepare(headers_[index & 1]); }
-  std::int16_t* Buffer(std::uint32_t index) { return headers_[index & 1].data; }
-  void Write(std::uint32_t index) { device_.Write(headers_[index & 1]); }
+  void Prepare(std::uint32_t index) { device_.Prepare(buffers_.headers[index & 1]); }
+  std::int16_t* Buffer(std::uint32_t index) { return buffers_.headers[index & 1].data; }
+  void Write(std::uint32_t index) { device_.Write(buffers_.headers[index & 1]); }
 
   void SetRefill(Refill refill) { refill_ = std::move(refill); }
 
  private:
   wave::WaveOutDevice& device_;
   Station& station_;
-  std::array<std::int16_t, 2 * kBlockSamples> memory_{};
-  std::array<wave::WaveHeader, 2> headers_{};
+  wave::WaveBuffers buffers_;
   Refill refill_;
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/audio_block.h"
+#include "platform/wave/wave_buffers.h"
 
 namespace glacitype::wave {
 namespace {
@@ -32,17 +33,7 @@ void RunUntil(const std::function<bool()>& done, int limitMs) {
   if (!done()) loop.exec();
 }
 
-struct Buffers {
-  Buffers() {
-    for (std::uint32_t i = 0; i < 2; ++i) {
-      h[i].data = memory[i].data();
-      h[i].bufferLength = kBlockBytes;
-      h[i].user = i;
-    }
-  }
-  std::array<AudioBlock, 2> memory{};
-  std::array<WaveHeader, 2> h{};
-};
+using Buffers = WaveBuffers;
 
 TEST(SoundcardWave, DeviceThatDoesNotExistFailsToOpenWithItsName) {
   QCoreApplication app(argc, argv);
@@ -53,9 +44,9 @@ TEST(SoundcardWave, DeviceThatDoesNotExistFailsToOpenWithItsName) {
   EXPECT_NE(in.Error().find("no-such-device-glacitype"), std::string::npos) << in.Error();
   EXPECT_NE(out.Error().find("no-such-device-glacitype"), std::string::npos) << out.Error();
   Buffers b;
-  out.Prepare(b.h[0]);
-  out.Write(b.h[0]);
-  EXPECT_FALSE(b.h[0].queued);
+  out.Prepare(b.headers[0]);
+  out.Write(b.headers[0]);
+  EXPECT_FALSE(b.headers[0].queued);
 }
 
 class SoundServerTest : public ::testing::Test {
@@ -109,15 +100,15 @@ TEST_F(SoundServerTest, PlayedBlocksComeBackThroughTheCaptureAtElevenKilohertz) 
     in.Prepare(h);
     in.Add(h);
   })) << in.Error();
-  for (auto& h : ib.h) {
+  for (auto& h : ib.headers) {
     in.Prepare(h);
     in.Add(h);
   }
   in.Start();
   // As at "Tx ON": the output was paused since it was opened.
   out.Pause();
-  fill(ob.h[0]);
-  fill(ob.h[1]);
+  fill(ob.headers[0]);
+  fill(ob.headers[1]);
   out.Restart();
 
   RunUntil([&] { return played == kPlayed && capturedBlocks >= kPlayed + 3; }, 20000);
@@ -183,7 +174,7 @@ class NoiseLoop {
           in.Add(h);
         }))
       return ::testing::AssertionFailure() << in.Error();
-    for (auto& h : ib.h) {
+    for (auto& h : ib.headers) {
       in.Prepare(h);
       in.Add(h);
     }
@@ -191,8 +182,8 @@ class NoiseLoop {
     RunUntil([this] { return !captured.empty(); }, 5000);  // the capture is running
     // As at "Tx ON": the output waits paused with both buffers queued.
     out.Pause();
-    Fill(ob.h[0]);
-    Fill(ob.h[1]);
+    Fill(ob.headers[0]);
+    Fill(ob.headers[1]);
     out.Restart();
     return ::testing::AssertionSuccess();
   }
@@ -282,12 +273,12 @@ TEST_F(SoundServerTest, PlaysAgainAfterRunningDry) {
   std::size_t done = 0;
   ASSERT_TRUE(out.Open(kSampleRate, [&](WaveHeader&) { ++done; })) << out.Error();
   Buffers b;
-  out.Prepare(b.h[0]);
-  out.Write(b.h[0]);
+  out.Prepare(b.headers[0]);
+  out.Write(b.headers[0]);
   RunUntil([&] { return done == 1; }, 5000);
   ASSERT_EQ(done, 1u);
   RunUntil([] { return false; }, 500);  // nothing queued: the stream idles
-  out.Write(b.h[0]);
+  out.Write(b.headers[0]);
   RunUntil([&] { return done == 2; }, 5000);
   EXPECT_EQ(done, 2u);
 }
@@ -301,18 +292,18 @@ TEST_F(SoundServerTest, ResetHandsQueuedBuffersBackInOrder) {
   Buffers ob, ib;
   out.Pause();
   for (const std::uint32_t i : {1u, 0u}) {
-    out.Prepare(ob.h[i]);
-    out.Write(ob.h[i]);
-    out.Write(ob.h[i]);
-    in.Prepare(ib.h[i]);
-    in.Add(ib.h[i]);
+    out.Prepare(ob.headers[i]);
+    out.Write(ob.headers[i]);
+    out.Write(ob.headers[i]);
+    in.Prepare(ib.headers[i]);
+    in.Add(ib.headers[i]);
   }
   in.Start();
   out.Reset();
   in.Reset();
   EXPECT_EQ(outDone, (std::vector<std::uint32_t>{1, 0}));
   EXPECT_EQ(inDone, (std::vector<std::uint32_t>{1, 0}));
-  EXPECT_FALSE(ob.h[0].queued || ob.h[1].queued || ib.h[0].queued || ib.h[1].queued);
+  EXPECT_FALSE(ob.headers[0].queued || ob.headers[1].queued || ib.headers[0].queued || ib.headers[1].queued);
 }
 
 TEST_F(SoundServerTest, ListsTheLoopDevicesAsDefaults) {

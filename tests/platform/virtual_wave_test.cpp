@@ -6,35 +6,26 @@
 #include <vector>
 
 #include "common/audio_block.h"
+#include "platform/wave/wave_buffers.h"
 
 namespace glacitype::wave {
 namespace {
 
-struct Buffers {
-  Buffers() {
-    for (std::uint32_t i = 0; i < 2; ++i) {
-      h[i].data = memory[i].data();
-      h[i].bufferLength = kBlockBytes;
-      h[i].user = i;
-    }
-  }
-  std::array<AudioBlock, 2> memory{};
-  std::array<WaveHeader, 2> h{};
-};
+using Buffers = WaveBuffers;
 
 TEST(VirtualWaveIn, QueuesAPreparedBufferAtMostOnce) {
   VirtualWaveIn in;
   Buffers b;
   ASSERT_TRUE(in.Open(kSampleRate, [](WaveHeader&) {}));
-  in.Add(b.h[0]);  // not prepared: refused
+  in.Add(b.headers[0]);  // not prepared: refused
   EXPECT_EQ(in.Queued(), 0u);
-  in.Prepare(b.h[0]);
-  in.Add(b.h[0]);
-  in.Add(b.h[0]);
-  in.Prepare(b.h[0]);  // preparing a queued buffer leaves it queued
-  in.Add(b.h[0]);
+  in.Prepare(b.headers[0]);
+  in.Add(b.headers[0]);
+  in.Add(b.headers[0]);
+  in.Prepare(b.headers[0]);  // preparing a queued buffer leaves it queued
+  in.Add(b.headers[0]);
   EXPECT_EQ(in.Queued(), 1u);
-  EXPECT_TRUE(b.h[0].queued);
+  EXPECT_TRUE(b.headers[0].queued);
 }
 
 TEST(VirtualWaveIn, CompletesOnlyWhileStartedAndTellsHowMuchIsFresh) {
@@ -42,15 +33,15 @@ TEST(VirtualWaveIn, CompletesOnlyWhileStartedAndTellsHowMuchIsFresh) {
   Buffers b;
   std::vector<std::uint32_t> done;
   ASSERT_TRUE(in.Open(kSampleRate, [&](WaveHeader& h) { done.push_back(h.bytesRecorded); }));
-  in.Prepare(b.h[0]);
-  in.Add(b.h[0]);
+  in.Prepare(b.headers[0]);
+  in.Add(b.headers[0]);
   const AudioBlock block{};
   EXPECT_FALSE(in.CompleteNext(block.data(), block.size()));
   in.Start();
   EXPECT_TRUE(in.CompleteNext(block.data(), 100));
   EXPECT_FALSE(in.CompleteNext(block.data(), block.size()));  // nothing queued any more
   EXPECT_EQ(done, (std::vector<std::uint32_t>{200}));
-  EXPECT_FALSE(b.h[0].queued);
+  EXPECT_FALSE(b.headers[0].queued);
 }
 
 // Reset hands every queued buffer back inside itself, in queue order, and
@@ -74,10 +65,10 @@ TEST(VirtualWave, ResetCompletesInQueueOrderAfterEmptyingTheQueue) {
     out.Write(h);
   }));
   for (const std::uint32_t i : {1u, 0u}) {
-    in.Prepare(bi.h[i]);
-    in.Add(bi.h[i]);
-    out.Prepare(bo.h[i]);
-    out.Write(bo.h[i]);
+    in.Prepare(bi.headers[i]);
+    in.Add(bi.headers[i]);
+    out.Prepare(bo.headers[i]);
+    out.Write(bo.headers[i]);
   }
   in.Start();
   in.Reset();
@@ -102,7 +93,7 @@ TEST(VirtualWaveOut, PlaysQueuedSamplesInOrderOnlyWhileNotPaused) {
   ASSERT_TRUE(out.Open(kSampleRate, [&](WaveHeader&) { ++done; }));
   b.memory[0].fill(5);
   b.memory[1].fill(-7);
-  for (auto& h : b.h) {
+  for (auto& h : b.headers) {
     out.Prepare(h);
     out.Write(h);
   }
@@ -131,11 +122,11 @@ TEST(VirtualWave, FailedOpenReportsTheErrorAndLaterCallsDoNothing) {
   EXPECT_FALSE(out.Open(kSampleRate, [](WaveHeader&) {}));
   EXPECT_EQ(in.Error(), "no input");
   EXPECT_EQ(out.Error(), "no output");
-  in.Prepare(b.h[0]);
-  in.Add(b.h[0]);
+  in.Prepare(b.headers[0]);
+  in.Add(b.headers[0]);
   in.Start();
-  out.Prepare(b.h[1]);
-  out.Write(b.h[1]);
+  out.Prepare(b.headers[1]);
+  out.Write(b.headers[1]);
   EXPECT_EQ(in.Queued(), 0u);
   EXPECT_EQ(out.Queued(), 0u);
   EXPECT_FALSE(in.Started());

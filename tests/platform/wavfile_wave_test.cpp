@@ -13,6 +13,7 @@
 
 #include "common/audio_block.h"
 #include "platform/wave/wav_file.h"
+#include "platform/wave/wave_buffers.h"
 
 namespace glacitype::wave {
 namespace {
@@ -45,17 +46,7 @@ void RunUntil(const std::function<bool()>& done, int limitMs) {
   if (!done()) loop.exec();
 }
 
-struct Buffers {
-  Buffers() {
-    for (std::uint32_t i = 0; i < 2; ++i) {
-      h[i].data = memory[i].data();
-      h[i].bufferLength = kBlockBytes;
-      h[i].user = i;
-    }
-  }
-  std::array<AudioBlock, 2> memory{};
-  std::array<WaveHeader, 2> h{};
-};
+using Buffers = WaveBuffers;
 
 class WavFileWaveTest : public ::testing::Test {
  protected:
@@ -80,7 +71,7 @@ TEST_F(WavFileWaveTest, InputDeliversTheFileBlocksInOrderThenStops) {
     in.Add(h);
   })) << in.Error();
   Buffers b;
-  for (auto& h : b.h) {
+  for (auto& h : b.headers) {
     in.Prepare(h);
     in.Add(h);
   }
@@ -94,7 +85,7 @@ TEST_F(WavFileWaveTest, InputDeliversTheFileBlocksInOrderThenStops) {
     EXPECT_EQ(got[k][kBlockSamples - 1], Sample(k, kBlockSamples - 1)) << "block " << k;
     EXPECT_EQ(fresh[k], kBlockBytes);
   }
-  EXPECT_TRUE(b.h[0].queued && b.h[1].queued);  // nothing more to fill them with
+  EXPECT_TRUE(b.headers[0].queued && b.headers[1].queued);  // nothing more to fill them with
   EXPECT_EQ(in.Position(), 5 * kBlockSamples);
 }
 
@@ -104,16 +95,16 @@ TEST_F(WavFileWaveTest, InputResetHandsBothBuffersBackAndStartResumes) {
   ASSERT_TRUE(in.Open(kSampleRate, [&](WaveHeader& h) { done.push_back(h.user); }));
   Buffers b;
   for (const std::uint32_t i : {1u, 0u}) {
-    in.Prepare(b.h[i]);
-    in.Add(b.h[i]);
+    in.Prepare(b.headers[i]);
+    in.Add(b.headers[i]);
   }
   in.Start();
   in.Reset();
   EXPECT_EQ(done, (std::vector<std::uint32_t>{1, 0}));
-  EXPECT_LE(b.h[1].bytesRecorded, kBlockBytes);
-  EXPECT_EQ(b.h[0].bytesRecorded, 0u);
+  EXPECT_LE(b.headers[1].bytesRecorded, kBlockBytes);
+  EXPECT_EQ(b.headers[0].bytesRecorded, 0u);
   // Queued again and started, the file goes on where the reset left it.
-  in.Add(b.h[1]);
+  in.Add(b.headers[1]);
   in.Start();
   RunUntil([&] { return done.size() == 3; }, 5000);
   ASSERT_EQ(done.size(), 3u);
@@ -156,9 +147,9 @@ TEST_F(WavFileWaveTest, InputRefusesWhatItCannotPlay) {
     EXPECT_FALSE(in.Open(c.rate, [](WaveHeader&) {}));
     EXPECT_NE(in.Error().find(c.inError), std::string::npos) << in.Error();
     Buffers b;
-    in.Prepare(b.h[0]);
-    in.Add(b.h[0]);
-    EXPECT_FALSE(b.h[0].queued);
+    in.Prepare(b.headers[0]);
+    in.Add(b.headers[0]);
+    EXPECT_FALSE(b.headers[0].queued);
   }
 }
 
@@ -181,8 +172,8 @@ TEST_F(WavFileWaveTest, OutputWritesWhatPlaysAndNothingWhilePaused) {
       if (next < 4) fill(h);
     })) << out.Error();
     out.Pause();
-    fill(b.h[0]);
-    fill(b.h[1]);
+    fill(b.headers[0]);
+    fill(b.headers[1]);
     RunUntil([] { return false; }, 60);  // several block periods
     EXPECT_EQ(completed, 0u);
     EXPECT_EQ(out.SamplesWritten(), 0u);
