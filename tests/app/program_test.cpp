@@ -18,6 +18,7 @@
 #include "platform/serial/fake_serial_lines.h"
 #include "platform/wave/virtual_wave.h"
 #include "platform/wave/wav_file.h"
+#include "support/scratch_dir.h"
 
 namespace glacitype {
 namespace {
@@ -37,9 +38,6 @@ class HookedForm : public MemoryForm {
 
 struct Rig {
   explicit Rig(const std::string& config = "") {
-    folder = fs::temp_directory_path() / ("glacitype-program-" + std::to_string(::getpid()) + "-" +
-                                           std::to_string(counter++));
-    fs::create_directories(folder);
     if (!config.empty()) std::ofstream(folder / "ORVGLAC.INI") << config;
     // What the form description holds before start-up.
     form.SetItemIndex(Ctl::RadioGroup1, 0);
@@ -51,7 +49,6 @@ struct Rig {
                                         [this] { ++armed; });
     program->FormActivate();
   }
-  ~Rig() { fs::remove_all(folder); }
 
   void Capture(const std::vector<std::int16_t>& block) {
     ASSERT_TRUE(waveIn.CompleteNext(block.data(), block.size()));
@@ -61,8 +58,8 @@ struct Rig {
     for (int i = 0; i < limit && waveOut.CompleteNext(); ++i) {}
   }
 
-  static inline int counter = 0;
-  fs::path folder;
+  ScratchDir scratch;
+  const fs::path& folder = scratch.Dir();
   Station station;
   HookedForm form;
   wave::VirtualWaveIn waveIn;
@@ -108,8 +105,8 @@ TEST(ProgramStartup, ADeviceThatCannotOpenIsNamedAndTheRestRuns) {
   in.FailOpen("no such device");
   serial::FakeSerialLines lines;
   FakeClock clock;
-  const fs::path folder = fs::temp_directory_path() / "glacitype-program-nodev";
-  fs::create_directories(folder);
+  const ScratchDir scratch;
+  const fs::path& folder = scratch.Dir();
   std::ofstream(folder / "ORVGLAC.INI") << "Q0ABC NONE";
   Program program(form, station, Devices{in, out, lines, clock, folder.string()});
   program.FormActivate();
@@ -117,7 +114,6 @@ TEST(ProgramStartup, ADeviceThatCannotOpenIsNamedAndTheRestRuns) {
   EXPECT_NE(form.warnings[0].find("virtual input"), std::string::npos);
   EXPECT_NE(form.warnings[0].find("no such device"), std::string::npos);
   EXPECT_TRUE(form.Enabled(Ctl::Button4));
-  fs::remove_all(folder);
 }
 
 TEST(ProgramReceive, ABlockReachesTheWaterfallAndThePollIsArmed) {
@@ -212,12 +208,12 @@ TEST(ProgramReceive, ATransmissionQueuesEachCaptureBufferExactlyOnce) {
 }
 
 TEST(ProgramTransmit, TheWindowPlaysExactlyWhatSendWrites) {
-  const fs::path out = fs::temp_directory_path() / "glacitype-program-send.wav";
-  ASSERT_EQ(RunSend({"--text", "CQ", "--speed", "1", "-o", out.string()}), 0);
+  const ScratchDir scratch;
+  const std::string out = scratch.Path("cq.wav");
+  ASSERT_EQ(RunSend({"--text", "CQ", "--speed", "1", "-o", out}), 0);
   std::string error;
-  const auto expected = wave::ReadWav(out.string(), error);
+  const auto expected = wave::ReadWav(out, error);
   ASSERT_TRUE(expected) << error;
-  fs::remove(out);
 
   Rig rig("Q0ABC NONE");
   rig.form.SetItemIndex(Ctl::RadioGroup1, 1);

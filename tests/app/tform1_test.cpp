@@ -17,8 +17,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <unistd.h>
-
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +31,7 @@
 #include "app/signal_close.h"
 #include "app/tform1.h"
 #include "common/form.h"
+#include "support/scratch_dir.h"
 #include "platform/pixels/pixel_surface.h"
 
 using glacitype::Ctl;
@@ -45,17 +44,14 @@ namespace {
 // recording (so View Recording can be entered).
 std::string TestFolder() {
   struct Folder {
-    Folder() : dir(std::filesystem::temp_directory_path() /
-                   ("glacitype-window-test-" + std::to_string(::getpid()))) {
-      std::filesystem::create_directories(dir);
-      std::ofstream(dir / "store.dat");
-      std::ofstream(dir / "ORVGLAC.INI") << "Q0ABC NONE";
+    Folder() {
+      std::ofstream(scratch.Dir() / "store.dat");
+      std::ofstream(scratch.Dir() / "ORVGLAC.INI") << "Q0ABC NONE";
     }
-    ~Folder() { std::filesystem::remove_all(dir); }
-    std::filesystem::path dir;
+    glacitype::ScratchDir scratch;
   };
   static const Folder folder;
-  return folder.dir.string();
+  return folder.scratch.Dir().string();
 }
 
 // The window on virtual devices, counting its releases at close.

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,15 +17,17 @@
 #include "common/audio_block.h"
 #include "platform/wave/virtual_wave.h"
 #include "platform/wave/wav_file.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using glacitype::Ctl;
+using glacitype::ScratchDir;
 
 TEST(WindowTransmit, PlaysExactlyWhatSendWrites) {
-  const fs::path folder = fs::temp_directory_path() / ("glacitype-window-tx-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
+  const ScratchDir scratch;
+  const fs::path& folder = scratch.Dir();
   std::ofstream(folder / "ORVGLAC.INI") << "Q0ABC NONE";
   const fs::path wav = folder / "cq.wav";
   ASSERT_EQ(glacitype::RunSend({"--text", "CQ", "--speed", "1", "-o", wav.string()}), 0);
@@ -60,7 +61,6 @@ TEST(WindowTransmit, PlaysExactlyWhatSendWrites) {
     EXPECT_TRUE(out.Paused());
     form.close();
   }
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "common/memory_form.h"
 #include "platform/wave/wav_file.h"
 #include "rx/receiver.h"
+#include "support/scratch_dir.h"
 
 namespace glacitype {
 namespace {
@@ -26,17 +27,10 @@ namespace fs = std::filesystem;
 
 class AnalyseTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("glacitype-analyse-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Path(const std::string& name) const { return scratch_.Path(name); }
 
-  fs::path dir_;
+  ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.Dir();
 };
 
 std::vector<unsigned char> ReadBytes(const std::string& path) {

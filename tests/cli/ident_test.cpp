@@ -8,6 +8,7 @@
 #include "platform/wave/wav_file.h"
 #include "tx/morse.h"
 #include "tx/tone_blocks.h"
+#include "support/scratch_dir.h"
 
 namespace glacitype {
 namespace {
@@ -16,14 +17,8 @@ namespace fs = std::filesystem;
 
 class IdentCommand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("glacitype_ident_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+  ScratchDir scratch;
+  const fs::path& dir = scratch.Dir();
 };
 
 TEST_F(IdentCommand, WritesTheBlocksTheTonePathPlays) {

@@ -8,6 +8,7 @@
 #include "platform/wave/wav_file.h"
 #include "tx/hell_encoder.h"
 #include "tx/tone_blocks.h"
+#include "support/scratch_dir.h"
 
 namespace glacitype {
 namespace {
@@ -70,14 +71,8 @@ TEST(SynthesiseHellText, TakesTheTextAsItStands) {
 
 class SendCommand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("glacitype_send_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+  ScratchDir scratch;
+  const fs::path& dir = scratch.Dir();
 };
 
 TEST_F(SendCommand, WritesTheSynthesisedText) {

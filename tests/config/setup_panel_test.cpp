@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/memory_form.h"
+#include "support/scratch_dir.h"
 
 namespace glacitype {
 namespace {
@@ -23,13 +24,7 @@ constexpr const char* kMissingWarning = "No Configuration File !\nRun Set Up if 
 // A fresh folder per test, removed afterwards.
 class ConfigFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "glacitype-config-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-    station.LiveView = 1;
-  }
-  void TearDown() override { fs::remove_all(folder); }
+  void SetUp() override { station.LiveView = 1; }
 
   fs::path Ini() const { return folder / "ORVGLAC.INI"; }
   void WriteIni(const std::string& bytes) const {
@@ -40,7 +35,8 @@ class ConfigFolder : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  fs::path folder;
+  ScratchDir scratch;
+  const fs::path& folder = scratch.Dir();
   MemoryForm form;
   Station station;
 };

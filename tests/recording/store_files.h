@@ -18,23 +18,11 @@
 
 #include "common/spectrum_column.h"
 #include "recording/record_file.h"
+#include "support/scratch_dir.h"
 
 namespace glacitype::testing {
 
-// A fresh folder, removed with everything in it at the end of the test.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "glacitype-rec-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    dir_ = pattern;
-  }
-  ~ScratchDir() { std::filesystem::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
- private:
-  std::filesystem::path dir_;
-};
+using glacitype::ScratchDir;
 
 inline SpectrumColumn Filled(float v) {
   SpectrumColumn c;

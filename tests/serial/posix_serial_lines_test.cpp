@@ -1,4 +1,5 @@
 #include "platform/serial/posix_serial_lines.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -39,9 +40,8 @@ TEST(PosixSerialLines, PseudoTerminalOpensButRefusesTheLines) {
 }
 
 TEST(PosixSerialLines, RefusesWhatIsNoDevice) {
-  namespace fs = std::filesystem;
-  std::string folder = (fs::temp_directory_path() / "glacitype-serial-XXXXXX").string();
-  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const ScratchDir scratch;
+  const std::string folder = scratch.Dir().string();
   const std::string plain = folder + "/COM5";
   std::ofstream(plain) << "x";
 
@@ -58,7 +58,6 @@ TEST(PosixSerialLines, RefusesWhatIsNoDevice) {
     EXPECT_EQ(error, reason) << device;
     EXPECT_FALSE(lines.IsOpen());
   }
-  fs::remove_all(folder);
 }
 
 }  // namespace

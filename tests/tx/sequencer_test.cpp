@@ -11,6 +11,7 @@
 #include "common/memory_form.h"
 #include "platform/serial/fake_serial_lines.h"
 #include "platform/wave/virtual_wave.h"
+#include "support/scratch_dir.h"
 
 namespace glacitype {
 namespace {
@@ -378,20 +379,14 @@ TEST(TransmitSequencer, TypedLettersBecomeCapitals) {
 
 class SendFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("glacitype_sendfile_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    rig->form.SetText(Ctl::Memo1, "waiting");
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { rig->form.SetText(Ctl::Memo1, "waiting"); }
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = (dir / name).string();
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  fs::path dir;
+  ScratchDir scratch;
+  const fs::path& dir = scratch.Dir();
   std::unique_ptr<Rig> rig = std::make_unique<Rig>();
 };
 
