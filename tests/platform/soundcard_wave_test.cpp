@@ -13,6 +13,7 @@
 
 #include "common/audio_block.h"
 #include "platform/wave/wave_buffers.h"
+#include "support/run_until.h"
 
 namespace glacitype::wave {
 namespace {
@@ -20,18 +21,6 @@ namespace {
 int argc = 1;
 char arg0[] = "soundcard_wave_test";
 char* argv[] = {arg0, nullptr};
-
-void RunUntil(const std::function<bool()>& done, int limitMs) {
-  QEventLoop loop;
-  QTimer check, limit;
-  QObject::connect(&check, &QTimer::timeout, [&] {
-    if (done()) loop.quit();
-  });
-  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-  check.start(2);
-  limit.start(limitMs);
-  if (!done()) loop.exec();
-}
 
 using Buffers = WaveBuffers;
 

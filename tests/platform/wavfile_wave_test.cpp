@@ -14,6 +14,7 @@
 #include "common/audio_block.h"
 #include "platform/wave/wav_file.h"
 #include "platform/wave/wave_buffers.h"
+#include "support/run_until.h"
 
 namespace glacitype::wave {
 namespace {
@@ -31,19 +32,6 @@ std::vector<std::int16_t> Blocks(std::size_t count, std::size_t extra) {
   std::vector<std::int16_t> s;
   for (std::size_t i = 0; i < count * kBlockSamples + extra; ++i) s.push_back(Sample(i / kBlockSamples, i % kBlockSamples));
   return s;
-}
-
-// Runs the event loop until `done` holds, for at most `limitMs`.
-void RunUntil(const std::function<bool()>& done, int limitMs) {
-  QEventLoop loop;
-  QTimer check, limit;
-  QObject::connect(&check, &QTimer::timeout, [&] {
-    if (done()) loop.quit();
-  });
-  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-  check.start(2);
-  limit.start(limitMs);
-  if (!done()) loop.exec();
 }
 
 using Buffers = WaveBuffers;
