@@ -4,9 +4,7 @@
 
 namespace glacitype {
 
-Receiver::Receiver(Form& form, Station& station) : form_(form), station_(station) {
-  display_.FillPalette();
-}
+Receiver::Receiver(Form& form, Station& station) : form_(form), station_(station) {}
 
 void Receiver::ConfigureAnalyser(const std::function<void()>& portStep) {
   analyser_.SetConstants();
