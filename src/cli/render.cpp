@@ -9,7 +9,7 @@
 
 #include "common/spectrum_column.h"
 #include "platform/pixels/pixel_surface.h"
-#include "recording/picture_png.h"
+#include "platform/pixels/png_file.h"
 #include "recording/record_file.h"
 #include "recording/record_reader.h"
 #include "recording/viewer_pictures.h"
@@ -124,7 +124,7 @@ int RunRender(const std::vector<std::string>& args) {
   else
     DrawChannelView(reader, column, r->channel, hellRowIndex, mapping, picture);
 
-  error = WritePicturePng(picture, r->out);
+  error = WritePng(picture, r->out);
   if (!error.empty()) return Fail("cannot write " + error);
   return 0;
 }

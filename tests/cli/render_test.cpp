@@ -1,18 +1,15 @@
 #include "cli/render.h"
 
-#include <bit>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "recording/store_files.h"
 #include "recording/viewer_pictures.h"
+#include "support/png_reader.h"
 
 namespace glacitype {
 namespace {
@@ -20,58 +17,11 @@ namespace {
 using testing::Filled;
 using testing::ScratchDir;
 using testing::WriteStore;
+using Png = testing::PngPicture;
 
-// An 8-bit RGB PNG read back: its size and 0x00BBGGRR pixels.
-struct Png {
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> pixels;
-  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
-std::uint32_t BigEndian32(const unsigned char* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
-// Checks the signature, every chunk's CRC and the header, and inflates the
-// scanlines (this writer's files use filter type 0 only).
 Png ReadPng(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  const std::vector<unsigned char> file((std::istreambuf_iterator<char>(f)), {});
-  Png png;
-  const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  EXPECT_TRUE(file.size() > 8 && std::equal(signature, signature + 8, file.begin()));
-  std::vector<unsigned char> packed;
-  bool ended = false;
-  for (std::size_t at = 8; at + 12 <= file.size() && !ended;) {
-    const std::uint32_t length = BigEndian32(&file[at]);
-    const std::string type(file.begin() + at + 4, file.begin() + at + 8);
-    const unsigned char* data = &file[at + 8];
-    EXPECT_EQ(crc32(0L, &file[at + 4], length + 4), BigEndian32(data + length)) << type;
-    if (type == "IHDR") {
-      png.width = static_cast<int>(BigEndian32(data));
-      png.height = static_cast<int>(BigEndian32(data + 4));
-      EXPECT_EQ(data[8], 8);  // bits per sample
-      EXPECT_EQ(data[9], 2);  // RGB
-      EXPECT_EQ(data[12], 0);  // not interlaced
-    } else if (type == "IDAT") {
-      packed.insert(packed.end(), data, data + length);
-    } else if (type == "IEND") {
-      ended = true;
-    }
-    at += 12 + length;
-  }
-  EXPECT_TRUE(ended);
-  const std::size_t stride = 1 + 3 * static_cast<std::size_t>(png.width);
-  std::vector<unsigned char> raw(stride * png.height);
-  uLongf rawSize = raw.size();
-  EXPECT_EQ(uncompress(raw.data(), &rawSize, packed.data(), packed.size()), Z_OK);
-  EXPECT_EQ(rawSize, raw.size());
-  for (int y = 0; y < png.height; ++y) {
-    const unsigned char* line = &raw[y * stride];
-    EXPECT_EQ(line[0], 0) << "filter of line " << y;
-    for (int x = 0; x < png.width; ++x)
-      png.pixels.push_back(line[1 + 3 * x] | (line[2 + 3 * x] << 8) | (line[3 + 3 * x] << 16));
-  }
+  Png png = testing::ReadPng(path);
+  EXPECT_TRUE(png.ok) << path;
   return png;
 }
 
