@@ -63,7 +63,15 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   const QCommandLineOption txFile("tx-file", "Transmit into FILE.wav in place of the sound card.", "FILE.wav");
   const QCommandLineOption com("com", "Use serial DEVICE for the port NAME (COM1 to COM4); may be repeated.", "NAME=DEVICE");
   const QCommandLineOption demo("demo", "Run the demonstration.");
-  for (const auto& o : {list, input, output, rxFile, rxSpeed, txFile, com, demo}) parser.addOption(o);
+  const QCommandLineOption ptt("ptt", "Key the transmitter by the serial lines, the rig's CAT command or a CM108 GPIO.", "serial|cat|cm108");
+  const QCommandLineOption rig("rig", "Hamlib's rig model number (2: rigctld on the network).", "MODEL");
+  const QCommandLineOption rigDevice("rig-device", "The rig's serial device or host:port; for cm108 the hidraw device.", "DEV");
+  const QCommandLineOption rigSpeed("rig-speed", "The rig's serial speed in baud.", "N");
+  const QCommandLineOption invertRts("invert-rts", "PTT is on while RTS is low.");
+  const QCommandLineOption invertDtr("invert-dtr", "The key is on while DTR is low.");
+  for (const auto& o : {list, input, output, rxFile, rxSpeed, txFile, com, demo, ptt, rig, rigDevice,
+                        rigSpeed, invertRts, invertDtr})
+    parser.addOption(o);
   for (const char* qtOption : {"platform", "platformtheme", "platformpluginpath", "geometry",
                                "qwindowgeometry", "display", "style", "stylesheet"}) {
     QCommandLineOption hidden(qtOption, "", "value");
@@ -137,7 +145,38 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       return Fail("--com " + Std(name) + ": the device path is longer than 255 characters");
     o.comPorts.emplace_back(Std(name), Std(device));
   }
+
+  RadioOverrides& r = o.radioOverrides;
+  if (parser.isSet(ptt)) {
+    r.ptt = ParsePttMethod(Std(parser.value(ptt)));
+    if (!r.ptt) return Fail("--ptt " + Std(parser.value(ptt)) + ": must be serial, cat or cm108");
+  }
+  auto number = [&](const QCommandLineOption& option, int min, std::optional<int>& into) {
+    bool ok = false;
+    const int n = parser.value(option).toInt(&ok);
+    if (ok && n >= min) into = n;
+    return ok && n >= min;
+  };
+  if (parser.isSet(rig) && !number(rig, 1, r.rigModel))
+    return Fail("--rig " + Std(parser.value(rig)) + ": not a rig model number (see rigctl -l)");
+  if (parser.isSet(rigSpeed) && !number(rigSpeed, 1, r.rigSpeed))
+    return Fail("--rig-speed " + Std(parser.value(rigSpeed)) + ": not a speed in baud");
+  if (parser.isSet(rigDevice)) {
+    r.rigDevice = Std(parser.value(rigDevice));
+    if (r.rigDevice->empty()) return Fail("--rig-device needs a DEV");
+  }
+  r.invertRts = parser.isSet(invertRts);
+  r.invertDtr = parser.isSet(invertDtr);
   return result;
+}
+
+void ApplySettingsFile(Options& o, const RadioSettings& file) {
+  RadioOverrides overrides = o.radioOverrides;
+  if (!o.inputDevice.empty()) overrides.inputDevice = o.inputDevice;
+  if (!o.outputDevice.empty()) overrides.outputDevice = o.outputDevice;
+  o.radio = ApplyOverrides(file, overrides);
+  o.inputDevice = o.radio.inputDevice;
+  o.outputDevice = o.radio.outputDevice;
 }
 
 }  // namespace glacitype

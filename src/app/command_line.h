@@ -26,4 +26,8 @@ struct CommandLine {
 // A QCoreApplication must exist.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
+// The run's radio and sound settings: those of the settings file, with what
+// the command line gave in their place.
+void ApplySettingsFile(Options& options, const RadioSettings& file);
+
 }  // namespace glacitype

@@ -76,6 +76,8 @@ int main(int argc, char** argv) {
       case glacitype::CommandLineAction::Run:
         break;
     }
+    glacitype::Options& options = commandLine.options;
+    ApplySettingsFile(options, glacitype::LoadRadioSettings(glacitype::RadioSettingsPath(), options.settingsWarning));
   }
 
   // The schedule panel names weekdays and months as the user's locale does.

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "settings/radio_settings.h"
+
 namespace glacitype {
 
 struct Options {
@@ -18,6 +20,11 @@ struct Options {
   // "COM1" .. "COM4" mapped to a serial device path, in the order given.
   std::vector<std::pair<std::string, std::string>> comPorts;
   bool demo = false;
+  // The radio settings the command line sets for this run (--ptt, --rig,
+  // ...), and what the run uses: the settings file under them.
+  RadioOverrides radioOverrides;
+  RadioSettings radio;
+  std::string settingsWarning;   // why the settings file gave defaults; shown at start-up
 };
 
 }  // namespace glacitype

@@ -11,6 +11,7 @@ void TForm1::FormActivate() { StartUp(); }
 
 void TForm1::StartUp() {
   program_->FormActivate();
+  if (!options_.settingsWarning.empty()) Warning(options_.settingsWarning);
   // The first control in tab order holds the focus after start-up.
   FocusControl(Ctl::Memo1);
 }

@@ -94,6 +94,11 @@ TEST_F(CommandLineTest, MistakesGiveOneLine) {
       {{"--com", "COM5=/dev/ttyUSB0"}, "--com COM5=/dev/ttyUSB0: NAME must be COM1, COM2, COM3 or COM4"},
       {{"--com", "com1=/dev/ttyUSB0"}, "NAME must be"},
       {{"--com", "COM1=" + QString(256, 'x')}, "--com COM1: the device path is longer than 255"},
+      {{"--ptt", "vox"}, "--ptt vox: must be serial, cat or cm108"},
+      {{"--rig", "ic7300"}, "--rig ic7300: not a rig model number"},
+      {{"--rig", "0"}, "--rig 0: not a rig model number"},
+      {{"--rig-speed", "-9600"}, "--rig-speed -9600: not a speed in baud"},
+      {{"--rig-device", ""}, "--rig-device needs a DEV"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args.join(' ').toStdString());
@@ -130,11 +135,45 @@ TEST_F(CommandLineTest, EveryOptionReachesTheOptions) {
   EXPECT_FALSE(QFile::exists(dir.filePath("out.wav")));
 }
 
+// The command line wins over the settings file for this run, one setting at
+// a time; what it does not give comes from the file.
+TEST_F(CommandLineTest, RadioOptionsOverrideTheSettingsFile) {
+  glacitype::RadioSettings file;
+  file.ptt = glacitype::PttMethod::Cm108;
+  file.rigModel = 3073;
+  file.rigDevice = "/dev/hidraw0";
+  file.rigSpeed = 19200;
+  file.inputDevice = "USB Audio";
+  file.outputDevice = "USB Audio";
+
+  CommandLine run = Parse({"--ptt", "cat", "--rig", "2", "--rig-device", "127.0.0.1:4532",
+                           "--invert-rts", "--output-device", "Monitor"});
+  ASSERT_EQ(run.action, CommandLineAction::Run) << run.message;
+  glacitype::ApplySettingsFile(run.options, file);
+  const glacitype::RadioSettings& r = run.options.radio;
+  EXPECT_EQ(r.ptt, glacitype::PttMethod::Cat);
+  EXPECT_EQ(r.rigModel, 2);
+  EXPECT_EQ(r.rigDevice, "127.0.0.1:4532");
+  EXPECT_EQ(r.rigSpeed, 19200);
+  EXPECT_TRUE(r.invertRts);
+  EXPECT_FALSE(r.invertDtr);
+  EXPECT_EQ(run.options.inputDevice, "USB Audio");
+  EXPECT_EQ(run.options.outputDevice, "Monitor");
+
+  CommandLine plain = Parse({"--rig-speed", "4800", "--invert-dtr"});
+  ASSERT_EQ(plain.action, CommandLineAction::Run) << plain.message;
+  glacitype::ApplySettingsFile(plain.options, file);
+  EXPECT_EQ(plain.options.radio.ptt, glacitype::PttMethod::Cm108);
+  EXPECT_EQ(plain.options.radio.rigSpeed, 4800);
+  EXPECT_TRUE(plain.options.radio.invertDtr);
+}
+
 TEST_F(CommandLineTest, HelpVersionListAndQtWindowOptions) {
   const CommandLine help = Parse({"--help"});
   EXPECT_EQ(help.action, CommandLineAction::Help);
   for (const char* option : {"--list-audio-devices", "--input-device", "--output-device",
-                             "--rx-file", "--rx-speed", "--tx-file", "--com", "--demo"})
+                             "--rx-file", "--rx-speed", "--tx-file", "--com", "--demo", "--ptt",
+                             "--rig", "--rig-device", "--rig-speed", "--invert-rts", "--invert-dtr"})
     EXPECT_NE(help.message.find(option), std::string::npos) << option;
   EXPECT_EQ(help.message.find("-geometry"), std::string::npos);
 
