@@ -54,6 +54,14 @@ void CwSender::Timer3Timer() {
   if (CwStepIndex >= count) FinishKeying();
 }
 
+void CwSender::EndKeying() {
+  if (!form_.TimerEnabled(Tmr::Timer3)) return;
+  form_.SetTimer(Tmr::Timer3, false);
+  form_.SetVisible(Ctl::Panel2, false);
+  lines_.SetKeyLine(false);
+  station_.KeyLineOn = 0;
+}
+
 void CwSender::FinishKeying() {
   form_.SetTimer(Tmr::Timer3, false);
   form_.SetVisible(Ctl::Panel2, false);

@@ -23,6 +23,9 @@ class CwSender {
   void SendCwIdent();
   // One keying step; Timer3 fires every 67 ms while the line is sending.
   void Timer3Timer();
+  // Ends a keying still running, at once: Timer3 off, Panel2 hidden, the
+  // keying line down. Playback stays as it is.
+  void EndKeying();
 
   // The tone path's position, read and advanced by the transmit refill.
   std::int32_t CwBlockIndex = 0;   // next block of the waveform to play

@@ -49,6 +49,8 @@ void TransmitSequencer::StartTransmit() {
   form_.SetEnabled(Ctl::Button8, false);  // "Record"
   form_.SetTimer(Tmr::Timer2, false);     // no receiving while the transmitter is on
   input_.Reset();
+  // The pixels alone drive the keying line from the first one on.
+  cw_.EndKeying();
   output_.PrimeOutputBuffers();
   output_.Restart();
   lines_.SetPttLine(true);
@@ -70,12 +72,21 @@ void TransmitSequencer::StopTransmit() {
   form_.SetEnabled(Ctl::Recording1, true);
   form_.SetEnabled(Ctl::Beaconing1, true);
   form_.SetEnabled(Ctl::SetUp1, true);
-  input_.QueueCaptureBuffers();
-  input_.Start();
-  // A transmission that ends on a black pixel must not leave the
-  // transmitter keyed. Morse steps still keying own the line to their
-  // end, which is always an off step.
-  if (station_.config.PttPort != kNone && !form_.TimerEnabled(Tmr::Timer3)) {
+  // A recording on view owns the displays; "Back to Main" restarts capture.
+  if (station_.LiveView) {
+    input_.QueueCaptureBuffers();
+    input_.Start();
+  }
+  // Tx OFF ends a beacon for good: it is not resumed by the next
+  // transmission, nor is its stop time still pending.
+  if (station_.BeaconActive) station_.BeaconStopArmed = 0;
+  station_.BeaconActive = 0;
+  form_.SetTimer(Tmr::Timer5, false);
+  // Neither a transmission that ends on a black pixel nor a Morse keying
+  // may leave the transmitter keyed without PTT; the carrier ends too.
+  cw_.EndKeying();
+  station_.TuneActive = 0;
+  if (station_.config.PttPort != kNone) {
     lines_.SetKeyLine(false);
     station_.KeyLineOn = 0;
   }

@@ -282,22 +282,38 @@ TEST(ProgramViewer, EnteringAndLeavingRestoresTheButtons) {
   EXPECT_TRUE(rig.waveIn.Started());
 }
 
-TEST(ProgramBeacon, AScheduledBeaconGoesOnTheAirWithItsIdentification) {
-  Rig rig("Q0ABC NONE");
-  rig.clock.Set(LocalDateTime{2026, 12, 22, 9, 59, 30, 0});
-  rig.program->scheduler.SetUPBeaconStartTime1Click();
+// Enters a time on the schedule's entry panel for the slot the menu item
+// `open` sets, on 22 December 2026.
+void EnterTime(Rig& rig, void (Scheduler::*open)(), const char* hour, const char* minute) {
+  (rig.program->scheduler.*open)();
   for (auto [c, text] : {std::pair{Ctl::Edit4, "22"}, {Ctl::Edit5, "12"}, {Ctl::Edit6, "2026"},
-                         {Ctl::Edit7, "10"}, {Ctl::Edit8, "00"}})
+                         {Ctl::Edit7, hour}, {Ctl::Edit8, minute}})
     rig.form.SetText(c, text);
   rig.program->scheduler.BitBtn4Click();
+}
+
+// Arms a beacon of `text` for 10:00 (and its stop for 10:30 if asked)
+// and lets the schedule tick start it.
+void StartBeacon(Rig& rig, const std::string& text, bool withStop = false) {
+  rig.clock.Set(LocalDateTime{2026, 12, 22, 9, 59, 30, 0});
+  EnterTime(rig, &Scheduler::SetUPBeaconStartTime1Click, "10", "00");
   ASSERT_TRUE(rig.form.warnings.empty()) << rig.form.warnings[0];
   EXPECT_TRUE(rig.form.TimerEnabled(Tmr::Timer4));
-  rig.form.SetText(Ctl::Edit13, "E");
+  rig.form.SetText(Ctl::Edit13, text);
   rig.program->scheduler.BitBtn5Click();
-
+  if (withStop) {
+    EnterTime(rig, &Scheduler::SetUpBeaconStopTime1Click, "10", "30");
+    ASSERT_EQ(rig.station.BeaconStopArmed, 1);
+  }
   rig.clock.Set(LocalDateTime{2026, 12, 22, 10, 0, 5, 0});
   rig.program->scheduler.Timer4Timer();
   ASSERT_EQ(rig.station.TransmitActive, 1);
+  ASSERT_EQ(rig.station.BeaconActive, 1);
+}
+
+TEST(ProgramBeacon, AScheduledBeaconGoesOnTheAirWithItsIdentification) {
+  Rig rig("Q0ABC NONE");
+  StartBeacon(rig, "E");
   EXPECT_EQ(rig.station.BeaconActive, 1);
   EXPECT_EQ(rig.form.Text(Ctl::Memo1), "E");
 
@@ -317,6 +333,52 @@ TEST(ProgramBeacon, AScheduledBeaconGoesOnTheAirWithItsIdentification) {
   const auto at = std::search(played.begin(), played.end(), cw.begin(), cw.begin() + rig.program->ident.sampleCount);
   EXPECT_NE(at, played.end());
   EXPECT_EQ((at - played.begin()) % kBlockSamples, 0);
+}
+
+// A beacon that fires while a recording is on view leaves the viewer's
+// pictures alone: its end does not start live capture, "Back to Main" does.
+TEST(ProgramBeacon, ABeaconDuringViewRecordingLeavesCaptureStopped) {
+  Rig rig("Q0ABC NONE");
+  rig.program->StartRecording();
+  rig.program->StopRecording();
+  rig.program->PlayRecording1Click();
+  ASSERT_EQ(rig.station.LiveView, 0);
+  StartBeacon(rig, "");
+  for (int i = 0; i < 100 && rig.station.TransmitActive; ++i) {
+    rig.Play(1);
+    if (rig.form.TimerEnabled(Tmr::Timer5)) rig.program->sequencer.Timer5Timer();
+  }
+  ASSERT_EQ(rig.station.TransmitActive, 0);
+  EXPECT_FALSE(rig.waveIn.Started());
+  EXPECT_EQ(rig.station.LiveView, 0);
+  rig.program->Button10Click();
+  EXPECT_TRUE(rig.waveIn.Started());
+  EXPECT_EQ(rig.waveIn.Queued(), 2u);
+}
+
+// Tx OFF ends a beacon for good: the operator's next transmission whose
+// text runs out is neither identified nor switched off, and the beacon
+// stop no longer fires.
+TEST(ProgramBeacon, TxOffEndsTheBeacon) {
+  Rig rig("Q0ABC NONE");
+  StartBeacon(rig, "EEE", true);
+  rig.Play(5);
+  rig.program->sequencer.StopTransmit();
+  EXPECT_EQ(rig.station.BeaconActive, 0);
+  EXPECT_EQ(rig.station.BeaconStopArmed, 0);
+  EXPECT_FALSE(rig.form.TimerEnabled(Tmr::Timer5));
+
+  rig.form.SetText(Ctl::Memo1, "E");
+  rig.program->sequencer.StartTransmit();
+  rig.Play(120);
+  EXPECT_EQ(rig.station.TransmitActive, 1);
+  EXPECT_EQ(rig.station.CwToneActive, 0);
+  EXPECT_FALSE(rig.form.TimerEnabled(Tmr::Timer5));
+  rig.clock.Set(LocalDateTime{2026, 12, 22, 10, 30, 5, 0});
+  rig.program->scheduler.Timer4Timer();
+  EXPECT_EQ(rig.station.TransmitActive, 1);
+  EXPECT_EQ(rig.station.CwToneActive, 0);
+  EXPECT_FALSE(rig.form.TimerEnabled(Tmr::Timer5));
 }
 
 }  // namespace

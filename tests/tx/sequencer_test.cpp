@@ -155,7 +155,7 @@ TEST(TransmitSequencer, KeyingLineFollowsThePixelsAndDropsAtTxOff) {
   EXPECT_EQ(rig->station.KeyLineOn, 0);
 }
 
-TEST(TransmitSequencer, TxOffLeavesAMorseKeyingToItsEnd) {
+TEST(TransmitSequencer, TxOffEndsAMorseKeying) {
   auto rig = std::make_unique<Rig>("COM2");
   rig->seq.StartTransmit();
   rig->Play(3);
@@ -166,15 +166,41 @@ TEST(TransmitSequencer, TxOffLeavesAMorseKeyingToItsEnd) {
 
   rig->seq.StopTransmit();
   EXPECT_FALSE(rig->serialLines.rts);
-  EXPECT_TRUE(rig->serialLines.dtr);  // the dash is not cut short
-  int ticks = 1;
-  while (rig->form.TimerEnabled(Tmr::Timer3)) {
-    rig->cw.Timer3Timer();
-    ++ticks;
-  }
-  EXPECT_EQ(ticks, static_cast<int>(rig->ident.CwStepCount));
   EXPECT_FALSE(rig->serialLines.dtr);
   EXPECT_EQ(rig->station.KeyLineOn, 0);
+  EXPECT_FALSE(rig->form.TimerEnabled(Tmr::Timer3));
+  EXPECT_FALSE(rig->form.Visible(Ctl::Panel2));
+}
+
+// A keying still running when the transmitter goes on (the beacon stop
+// fired while receiving, or the beacon start while "CW I/D" keys) ends
+// before the first pixel: from then on only the pixels drive DTR.
+TEST(TransmitSequencer, TxOnEndsAMorseKeyingBeforeTheFirstPixel) {
+  for (const bool transmitting : {false, true}) {
+    SCOPED_TRACE(transmitting ? "while transmitting" : "while receiving");
+    auto rig = std::make_unique<Rig>("COM2");
+    if (transmitting) rig->seq.StartTransmit();
+    rig->cw.SendCwIdent();
+    rig->cw.Timer3Timer();
+    ASSERT_TRUE(rig->serialLines.dtr);
+
+    rig->form.SetText(Ctl::Memo1, "E");
+    rig->seq.StartTransmit();
+    EXPECT_FALSE(rig->form.TimerEnabled(Tmr::Timer3));
+    EXPECT_FALSE(rig->form.Visible(Ctl::Panel2));
+    EXPECT_FALSE(rig->serialLines.dtr);
+    EXPECT_EQ(rig->station.KeyLineOn, 0);
+
+    rig->serialLines.history.clear();
+    rig->Play(1 + 30);  // past E's first drawn column: up, then down
+    const auto pixels = PixelsOf("E", 1);
+    std::vector<bool> expected;
+    bool line = false;
+    for (std::size_t p = 0; p < 30; ++p)
+      if ((pixels[p] == 1) != line) expected.push_back(line = !line);
+    ASSERT_EQ(expected, (std::vector<bool>{true, false}));
+    EXPECT_EQ(rig->DtrHistory(), expected);
+  }
 }
 
 TEST(TransmitSequencer, PortNoneLeavesTheKeyingLineAlone) {
@@ -247,6 +273,30 @@ TEST(TransmitSequencer, TuningHoldsTheQueueButKeepsTakingText) {
   rig->Play(3);  // two tune blocks still queued, then E's first pixel
   EXPECT_EQ(rig->Played(7), Block(rig->blocks.SilentBlock));
   EXPECT_EQ(rig->queue.count, 96u);
+}
+
+// The tuning carrier ends with the transmission, however that ends: the
+// next Tx ON sends pixels, with the Tune buttons as after any Tx ON.
+TEST(TransmitSequencer, TxOffEndsTuning) {
+  auto rig = std::make_unique<Rig>();
+  rig->seq.StartTransmit();
+  rig->seq.Button1Click();
+  rig->Play(3);
+  ASSERT_EQ(rig->Played(2), Block(rig->blocks.TuneBlock));
+  rig->seq.StopTransmit();
+  EXPECT_EQ(rig->station.TuneActive, 0);
+  EXPECT_FALSE(rig->form.Enabled(Ctl::Button1));
+  EXPECT_FALSE(rig->form.Enabled(Ctl::Button2));
+
+  rig->form.SetText(Ctl::Memo1, "E");
+  rig->seq.StartTransmit();
+  EXPECT_TRUE(rig->form.Enabled(Ctl::Button1));
+  EXPECT_FALSE(rig->form.Enabled(Ctl::Button2));
+  const std::size_t from = rig->PlayedBlocks();
+  rig->Play(20);
+  for (std::size_t i = from; i < rig->PlayedBlocks(); ++i)
+    EXPECT_NE(rig->Played(i), Block(rig->blocks.TuneBlock)) << i;
+  EXPECT_LT(rig->queue.count, 99u);  // E's pixels are going out
 }
 
 TEST(TransmitSequencer, MorseToneGoesAheadOfThePixelsAndResumesAfterTxOff) {
