@@ -63,7 +63,7 @@ class Program : public ScheduleActions {
   void StartRecording() override { recorder.StartRecording(); }
   void StopRecording() override { recorder.StopRecording(); }
   void StartTransmit() override { sequencer.StartTransmit(); }
-  void SendCwIdent() override { cw.SendCwIdent(); }
+  void EndBeacon() override { sequencer.EndBeacon(); }
 
   Form& form;
   Station& station;

@@ -15,10 +15,10 @@ class ScheduleActions {
   // The transmitter's "Tx ON"; also called while transmitting, when the
   // beacon text has just replaced what was waiting in Memo1.
   virtual void StartTransmit() = 0;
-  // "DE" and the callsign in Morse, by tone or on the keying line. The
-  // scheduler has already cleared BeaconActive and BeaconStopArmed, and
-  // enables Timer5 right after, so the transmitter goes off 7 s later.
-  virtual void SendCwIdent() = 0;
+  // The beacon's stop time: the transmitter takes no further character,
+  // sends what it has queued and the whole identification, then goes off.
+  // The scheduler has already cleared BeaconActive and BeaconStopArmed.
+  virtual void EndBeacon() = 0;
 };
 
 }  // namespace glacitype

@@ -168,8 +168,7 @@ bool Scheduler::AnySlotArmed() const {
 void Scheduler::EndBeacon() {
   station_.BeaconStopArmed = 0;
   station_.BeaconActive = 0;
-  actions_.SendCwIdent();
-  form_.SetTimer(Tmr::Timer5, true);
+  actions_.EndBeacon();
 }
 
 void Scheduler::Timer4Timer() {

@@ -35,6 +35,7 @@ TransmitSequencer::TransmitSequencer(Form& form, Station& station, AudioInput& i
 
 void TransmitSequencer::StartTransmit() {
   station_.TransmitActive = 1;
+  close_ = BeaconClose::kNone;
   FocusMemo1(form_, station_);
   // Playback is still paused here, so no refill can see the old count.
   queue_.count = 0;
@@ -59,6 +60,7 @@ void TransmitSequencer::StartTransmit() {
 void TransmitSequencer::StopTransmit() {
   // Cleared before the pause, so a buffer finishing in between is not refilled.
   station_.TransmitActive = 0;
+  close_ = BeaconClose::kNone;
   FocusMemo1(form_, station_);
   output_.Pause();
   form_.SetEnabled(Ctl::Button1, false);
@@ -93,20 +95,50 @@ void TransmitSequencer::StopTransmit() {
   lines_.SetPttLine(false);
 }
 
+void TransmitSequencer::EndBeacon() {
+  station_.BeaconStopArmed = 0;
+  station_.BeaconActive = 0;
+  if (!station_.TransmitActive) return;
+  close_ = BeaconClose::kDraining;
+  // A tuning carrier would hold the pixels and the identification back for
+  // ever; the carrier ends with the beacon, and stays off until the end.
+  station_.TuneActive = 0;
+  form_.SetEnabled(Ctl::Button1, false);  // "Tune Up On"
+  form_.SetEnabled(Ctl::Button2, false);  // "Tune Up Off"
+  form_.SetEnabled(Ctl::Button3, false);  // "CW I/D"
+  form_.SetEnabled(Ctl::Button5, true);   // "Tx OFF"
+}
+
+bool TransmitSequencer::IdentificationHeard(std::uint32_t index) const {
+  if (station_.CwToneActive || form_.TimerEnabled(Tmr::Timer3)) return false;
+  return lastIdentBuffer_ < 0 || lastIdentBuffer_ == static_cast<std::int32_t>(index);
+}
+
 void TransmitSequencer::RefillPlaybackBuffer(std::uint32_t index) {
+  if (close_ == BeaconClose::kIdentifying && IdentificationHeard(index)) {
+    StopTransmit();
+    return;
+  }
   // The count before the block is chosen, in decimal: at most "448".
   char digits[12];
   const auto end = std::to_chars(digits, digits + sizeof digits, queue_.count).ptr;
   form_.SetText(Ctl::Edit1, std::string(digits, end));
 
   output_.Prepare(index);
-  const std::int16_t* block = ChooseBlock();
+  const std::int16_t* block = ChooseBlock(index);
   std::copy_n(block, kBlockSamples, output_.Buffer(index));
   output_.Write(index);
   TopUpQueue();
 }
 
-const std::int16_t* TransmitSequencer::ChooseBlock() {
+const std::int16_t* TransmitSequencer::ChooseBlock(std::uint32_t index) {
+  // The last pixel of the beacon has been heard (the block at count 1 is
+  // playing): the identification follows it.
+  if (close_ == BeaconClose::kDraining && queue_.count == 0) {
+    close_ = BeaconClose::kIdentifying;
+    lastIdentBuffer_ = -1;
+    cw_.SendCwIdent();
+  }
   if (station_.TuneActive) return blocks_.TuneBlock.data();
   if (station_.CwToneActive) {
     const std::int32_t n = cw_.CwBlockIndex;
@@ -118,6 +150,7 @@ const std::int16_t* TransmitSequencer::ChooseBlock() {
     cw_.CwBlockIndex = n + 1;
     if (cw_.CwBlockIndex > cw_.CwBlockLimit) {
       station_.CwToneActive = 0;
+      if (close_ == BeaconClose::kIdentifying) lastIdentBuffer_ = static_cast<std::int32_t>(index);
       form_.SetEnabled(Ctl::Button3, true);
       form_.SetEnabled(Ctl::Button1, true);
       form_.SetEnabled(Ctl::Button5, true);
@@ -147,19 +180,13 @@ void TransmitSequencer::FollowPixelWithKeyLine(std::uint16_t pixel) {
 }
 
 void TransmitSequencer::TopUpQueue() {
-  if (queue_.count > TxPixelQueue::kLowWater) return;
+  if (queue_.count > TxPixelQueue::kLowWater || close_ != BeaconClose::kNone) return;
   const int code = form_.TakeFirstCharacter(Ctl::Memo1);
   if (code >= 0) {
     EncodeHellCharacter(queue_, static_cast<std::uint8_t>(code), station_.ColumnRepeatCount);
     return;
   }
-  if (station_.BeaconActive) {
-    // The beacon text has all been taken: identify, then Timer5 ends it.
-    station_.BeaconStopArmed = 0;
-    station_.BeaconActive = 0;
-    cw_.SendCwIdent();
-    form_.SetTimer(Tmr::Timer5, true);
-  }
+  if (station_.BeaconActive) EndBeacon();  // the beacon text has all been taken
 }
 
 void TransmitSequencer::Button1Click() {

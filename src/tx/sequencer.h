@@ -33,6 +33,12 @@ class TransmitSequencer {
 
   void StartTransmit();   // "Tx ON" and the beacon start
   void StopTransmit();    // "Tx OFF" and Timer5
+  // The end of a beacon, by its stop time or when its text has all been
+  // taken: no further character is taken, the queued pixels play out, then
+  // the whole identification, and the transmitter goes off as soon as its
+  // last block (or keying step) is over. With the transmitter off there is
+  // nothing to end.
+  void EndBeacon();
   // Fills playback buffer `index` (0 or 1), just played, with the next
   // block, writes it back, then tops up the pixel queue.
   void RefillPlaybackBuffer(std::uint32_t index);
@@ -47,8 +53,12 @@ class TransmitSequencer {
   void Timer5Timer();     // transmitter off after a beacon
 
  private:
-  // The 4096 samples that go out next.
-  const std::int16_t* ChooseBlock();
+  // How far the end of a beacon has come.
+  enum class BeaconClose { kNone, kDraining, kIdentifying };
+
+  // The 4096 samples that go out next, into playback buffer `index`.
+  const std::int16_t* ChooseBlock(std::uint32_t index);
+  bool IdentificationHeard(std::uint32_t index) const;
   void FollowPixelWithKeyLine(std::uint16_t pixel);
   void TopUpQueue();
 
@@ -62,6 +72,10 @@ class TransmitSequencer {
   PttLines& lines_;
   CwSender& cw_;
   std::string cqText_;  // reused, so a CQ allocates nothing
+  BeaconClose close_ = BeaconClose::kNone;
+  // The playback buffer that holds the last block of the identification
+  // by tone; -1 while none does (keyed, or not yet written).
+  std::int32_t lastIdentBuffer_ = -1;
 };
 
 }  // namespace glacitype

@@ -311,28 +311,112 @@ void StartBeacon(Rig& rig, const std::string& text, bool withStop = false) {
   ASSERT_EQ(rig.station.BeaconActive, 1);
 }
 
-TEST(ProgramBeacon, AScheduledBeaconGoesOnTheAirWithItsIdentification) {
-  Rig rig("Q0ABC NONE");
-  StartBeacon(rig, "E");
-  EXPECT_EQ(rig.station.BeaconActive, 1);
-  EXPECT_EQ(rig.form.Text(Ctl::Memo1), "E");
-
-  // E: 42 tone pixels at speed 0 and the blanks around them, then the
-  // identification by tone ahead of the last blank pixels.
-  rig.Play(200);
-  EXPECT_EQ(rig.station.BeaconActive, 0);
-  EXPECT_EQ(rig.station.CwToneActive, 0);  // played to its end
-  EXPECT_TRUE(rig.form.TimerEnabled(Tmr::Timer5));
-  rig.program->sequencer.Timer5Timer();
-  EXPECT_EQ(rig.station.TransmitActive, 0);
-  EXPECT_FALSE(rig.form.TimerEnabled(Tmr::Timer5));
-
-  // The identification's samples are on the air, block for block.
-  const auto& played = rig.waveOut.played();
+// What a beacon whose characters `taken` went out must have put on the
+// air by tone, block for block: the lead-in and the block that took the
+// first character, every pixel of those characters, the block from slot 1
+// at count 1, then the whole identification, and nothing after it.
+void ExpectPixelsThenIdentification(const Rig& rig, const std::string& taken) {
+  const ToneBlocks& tones = rig.program->tones;
+  std::vector<std::int16_t> expected(3 * kBlockSamples, 0);
+  for (char c : taken) {
+    TxPixelQueue q;
+    q.count = 2;  // never empty: no character is shifted into slot 1
+    EncodeHellCharacter(q, static_cast<std::uint8_t>(c), 1);
+    for (std::uint32_t i = 2; i < q.count; ++i) {
+      const AudioBlock& b = q.slot[i] ? tones.PixelToneBlock : tones.SilentBlock;
+      expected.insert(expected.end(), b.begin(), b.end());
+    }
+  }
+  expected.insert(expected.end(), kBlockSamples, 0);
   const auto& cw = rig.program->ident.CwIdentWaveform;
-  const auto at = std::search(played.begin(), played.end(), cw.begin(), cw.begin() + rig.program->ident.sampleCount);
-  EXPECT_NE(at, played.end());
-  EXPECT_EQ((at - played.begin()) % kBlockSamples, 0);
+  expected.insert(expected.end(), cw.begin(), cw.begin() + (rig.program->ident.CwBlockCount + 1) * kBlockSamples);
+  const auto& played = rig.waveOut.played();
+  ASSERT_EQ(played.size() / kBlockSamples, expected.size() / kBlockSamples);
+  EXPECT_TRUE(played == expected);
+}
+
+// Plays until the transmitter has switched itself off (or `limit` blocks).
+void PlayUntilOff(Rig& rig, int limit) {
+  for (int i = 0; i < limit && rig.station.TransmitActive; ++i) rig.Play(1);
+}
+
+// The beacon's text runs out: its last pixels play out, then the whole
+// identification, and the transmitter goes off as its last block ends.
+TEST(ProgramBeacon, AScheduledBeaconSendsItsTextThenTheWholeIdentification) {
+  Rig rig("Q0ABC NONE");
+  StartBeacon(rig, "EN");
+  EXPECT_EQ(rig.form.Text(Ctl::Memo1), "EN");
+  PlayUntilOff(rig, 400);
+  EXPECT_EQ(rig.station.TransmitActive, 0);
+  EXPECT_EQ(rig.station.BeaconActive, 0);
+  EXPECT_EQ(rig.station.CwToneActive, 0);
+  EXPECT_FALSE(rig.form.TimerEnabled(Tmr::Timer5));
+  EXPECT_FALSE(rig.serialLines.rts);
+  ExpectPixelsThenIdentification(rig, "EN");
+}
+
+// The stop time comes in the middle of the text: no further character is
+// taken, what was queued plays out, then the whole identification.
+TEST(ProgramBeacon, TheStopTimeLetsTheQueuedPixelsAndTheIdentificationPlayOut) {
+  Rig rig("Q0ABC NONE");
+  StartBeacon(rig, "EEEEEEEE", true);
+  rig.Play(150);  // E takes 98 blocks: the second E is queued, the third not yet
+  rig.clock.Set(LocalDateTime{2026, 12, 22, 10, 30, 5, 0});
+  rig.program->scheduler.Timer4Timer();
+  EXPECT_EQ(rig.station.BeaconActive, 0);
+  EXPECT_EQ(rig.station.BeaconStopArmed, 0);
+  EXPECT_EQ(rig.station.TransmitActive, 1);
+  const std::string left = rig.form.Text(Ctl::Memo1);
+  ASSERT_EQ(left, "EEEEEE");
+  PlayUntilOff(rig, 400);
+  EXPECT_EQ(rig.station.TransmitActive, 0);
+  EXPECT_EQ(rig.form.Text(Ctl::Memo1), left);
+  ExpectPixelsThenIdentification(rig, "EE");
+}
+
+// With a port the identification is keyed on DTR once the last pixel has
+// been heard, under PTT to its last step; PTT drops after it.
+TEST(ProgramBeacon, AKeyedIdentificationFollowsThePixelsUnderPtt) {
+  Rig rig("Q0ABC /dev/glacitype-test-port");
+  StartBeacon(rig, "E");
+  int blocks = 0;
+  while (!rig.form.TimerEnabled(Tmr::Timer3) && blocks < 200) {
+    rig.Play(1);
+    ++blocks;
+  }
+  ASSERT_TRUE(rig.form.TimerEnabled(Tmr::Timer3));
+  // The lead-in, the block that took E and E's 98 pixels have all been
+  // heard; the white block at count 1 waits, paused, behind the keying.
+  EXPECT_EQ(rig.waveOut.played().size() / kBlockSamples, 3u + 98u);
+  std::uint32_t steps = 0;
+  while (rig.form.TimerEnabled(Tmr::Timer3)) {
+    ASSERT_TRUE(rig.serialLines.rts) << "step " << steps;
+    rig.program->cw.Timer3Timer();
+    ++steps;
+  }
+  EXPECT_EQ(steps, rig.program->ident.CwStepCount);
+  EXPECT_TRUE(rig.serialLines.rts);
+  EXPECT_FALSE(rig.serialLines.dtr);
+  PlayUntilOff(rig, 3);
+  EXPECT_EQ(rig.station.TransmitActive, 0);
+  EXPECT_FALSE(rig.serialLines.rts);
+  EXPECT_FALSE(rig.form.TimerEnabled(Tmr::Timer5));
+}
+
+// "Tune Up On" pressed during a beacon does not hold its end back for ever:
+// the end of the text ends the carrier, then identifies and switches off.
+TEST(ProgramBeacon, TuningDuringABeaconEndsWithTheBeacon) {
+  Rig rig("Q0ABC NONE");
+  StartBeacon(rig, "");
+  rig.program->sequencer.Button1Click();
+  PlayUntilOff(rig, 100);
+  EXPECT_EQ(rig.station.TransmitActive, 0);
+  EXPECT_EQ(rig.station.TuneActive, 0);
+  const auto& cw = rig.program->ident.CwIdentWaveform;
+  const auto& played = rig.waveOut.played();
+  const std::size_t identSamples = (rig.program->ident.CwBlockCount + 1) * kBlockSamples;
+  ASSERT_GE(played.size(), identSamples);
+  EXPECT_TRUE(std::equal(cw.begin(), cw.begin() + identSamples, played.end() - identSamples));
 }
 
 // A beacon that fires while a recording is on view leaves the viewer's

@@ -37,7 +37,7 @@ class LoggingActions : public ScheduleActions {
     station_.RecordingActive = 0;
   }
   void StartTransmit() override { Log("StartTransmit"); }
-  void SendCwIdent() override { Log("SendCwIdent"); }
+  void EndBeacon() override { Log("EndBeacon"); }
 
   std::vector<Call> calls;
 
@@ -331,11 +331,10 @@ TEST_F(SchedulerTest, BeaconSendsItsTextAndEndsWithTheIdentification) {
   Tick();
   clock.Set(At(10, 20, 5));
   Tick();
-  // The identification goes out with both beacon flags already down.
+  // The beacon is ended with both of its flags already down.
   EXPECT_EQ(actions.calls, (std::vector<LoggingActions::Call>{
                                {"StartTransmit", At(10, 0, 5), 1, 1},
-                               {"SendCwIdent", At(10, 20, 5), 0, 0}}));
-  EXPECT_TRUE(form.TimerEnabled(Tmr::Timer5));
+                               {"EndBeacon", At(10, 20, 5), 0, 0}}));
   EXPECT_EQ(station.BeaconStopArmed, 0);
   clock.Set(At(10, 20, 15));
   Tick();
@@ -374,9 +373,8 @@ TEST_F(SchedulerTest, BeaconStartDuringRecordingIsDropped) {
   Tick();
   ASSERT_EQ(actions.calls.size(), 3u);
   EXPECT_EQ(actions.calls[1].what, "StopRecording");
-  EXPECT_EQ(actions.calls[2].what, "SendCwIdent");
+  EXPECT_EQ(actions.calls[2].what, "EndBeacon");
   EXPECT_EQ(station.BeaconStopArmed, 0);
-  EXPECT_TRUE(form.TimerEnabled(Tmr::Timer5));
 }
 
 // The beacon start and its stop are both overdue while the recording has just
@@ -409,10 +407,9 @@ TEST_F(SchedulerTest, OverdueSlotsFireTogetherInOrder) {
   std::vector<std::string> order;
   for (const auto& call : actions.calls) order.push_back(call.what);
   EXPECT_EQ(order, (std::vector<std::string>{"StartRecording", "StopRecording", "StartTransmit",
-                                             "SendCwIdent"}));
+                                             "EndBeacon"}));
   EXPECT_EQ(form.Text(Ctl::Memo1), "");  // no beacon text was stored
   EXPECT_EQ(station.BeaconActive, 0);
-  EXPECT_TRUE(form.TimerEnabled(Tmr::Timer5));
 }
 
 TEST_F(SchedulerTest, SlotSetTwiceShowsBothTimesAndUsesTheLast) {
@@ -436,8 +433,7 @@ TEST_F(SchedulerTest, BeaconStopWithoutStartWaitsForTheTimer) {
   clock.Advance(10 * kStampsPerSecond);
   Tick();
   EXPECT_EQ(actions.calls, (std::vector<LoggingActions::Call>{
-                               {"SendCwIdent", At(9, 58, 35), 0, 0}}));
-  EXPECT_TRUE(form.TimerEnabled(Tmr::Timer5));
+                               {"EndBeacon", At(9, 58, 35), 0, 0}}));
 }
 
 TEST_F(SchedulerTest, BeaconTextKeepsNinetyNineCharacters) {

@@ -332,8 +332,12 @@ TEST(TransmitSequencer, MorseToneGoesAheadOfThePixelsAndResumesAfterTxOff) {
   EXPECT_EQ(rig->queue.count, 96u);  // E's first three pixels written
 }
 
-TEST(TransmitSequencer, EndOfABeaconTextIdentifiesAndArmsTimer5) {
-  auto rig = std::make_unique<Rig>();
+// The end of a beacon text is seen at the low-water mark; the 28 pixels
+// still queued go out first, and text that arrives meanwhile stays in the
+// box. The identification starts when the queue is empty, and the
+// transmitter goes off as the buffer with its last block completes.
+TEST(TransmitSequencer, EndOfABeaconTextDrainsThenIdentifiesThenSwitchesOff) {
+  auto rig = std::make_unique<Rig>();  // Q0ABC by tone: blocks 0 .. 18
   rig->station.BeaconActive = 1;
   rig->station.BeaconStopArmed = 1;
   rig->form.SetText(Ctl::Memo1, "E");
@@ -345,13 +349,23 @@ TEST(TransmitSequencer, EndOfABeaconTextIdentifiesAndArmsTimer5) {
   rig->Play(1);   // 28 with the box empty: the end of the beacon
   EXPECT_EQ(rig->station.BeaconActive, 0);
   EXPECT_EQ(rig->station.BeaconStopArmed, 0);
-  EXPECT_EQ(rig->station.CwToneActive, 1);
-  EXPECT_TRUE(rig->form.TimerEnabled(Tmr::Timer5));
-
-  rig->seq.Timer5Timer();
+  EXPECT_EQ(rig->station.CwToneActive, 0);
   EXPECT_FALSE(rig->form.TimerEnabled(Tmr::Timer5));
+
+  rig->form.SetText(Ctl::Memo1, "K");
+  rig->Play(28);  // the 27 pixels left and the block at count 1
+  EXPECT_EQ(rig->queue.count, 0u);
+  EXPECT_EQ(rig->station.CwToneActive, 0);
+  rig->Play(1);   // the identification's block 0 follows them
+  EXPECT_EQ(rig->station.CwToneActive, 1);
+  rig->Play(19 + 1);  // blocks 1 .. 18, the block after them, then the off
   EXPECT_EQ(rig->station.TransmitActive, 0);
   EXPECT_TRUE(rig->waveOut.Paused());
+  EXPECT_EQ(rig->form.Text(Ctl::Memo1), "K");
+  EXPECT_EQ(rig->PlayedBlocks(), 2u + 1u + 98u + 1u + 19u);
+  const auto& cw = rig->ident.CwIdentWaveform;
+  const auto& played = rig->waveOut.played();
+  EXPECT_TRUE(std::equal(cw.begin(), cw.begin() + 19 * kBlockSamples, played.end() - 19 * kBlockSamples));
 }
 
 TEST(TransmitSequencer, EnabledStatesFollowTheModes) {
