@@ -29,6 +29,7 @@
 #include <iterator>
 
 #include "app/form_widgets.h"
+#include "tx/text_codes.h"
 
 using glacitype::Ctl;
 using glacitype::Tmr;
@@ -90,7 +91,23 @@ QString FromLatin1(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::string ToLatin1(const QString& text) { return text.toLatin1().toStdString(); }
+// The length, in UTF-16 units, of the character at `at`: 2 for a
+// surrogate pair (an emoji), else 1.
+qsizetype CharacterLength(QStringView text, qsizetype at) {
+  return at + 1 < text.size() && text[at].isHighSurrogate() && text[at + 1].isLowSurrogate() ? 2 : 1;
+}
+
+// One code per character. A character above U+00FF has no 8-bit code: it
+// crosses as SUB, which has no glyph, where Qt's Latin-1 would make it "?".
+std::string ToLatin1(QStringView text) {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(text.size()));
+  for (qsizetype i = 0; i < text.size(); i += CharacterLength(text, i)) {
+    const char16_t unit = text[i].unicode();
+    out += unit <= 0xFF ? static_cast<char>(unit) : glacitype::kNoGlyph;
+  }
+  return out;
+}
 
 // Labels that keep their designed size whatever their caption.
 bool FixedSizeLabel(Ctl c) { return c == Ctl::Label5 || c == Ctl::Label6 || c == Ctl::Label7; }
@@ -612,12 +629,13 @@ int TForm1::TakeFirstCharacter(Ctl c) {
   QWidget* w = Widget(c);
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-    if (edit->text().isEmpty()) return -1;
-    const QChar first = edit->text().at(0);
-    clipboard->setText(QString(first));
-    edit->setText(edit->text().mid(1));
+    const QString text = edit->text();
+    if (text.isEmpty()) return -1;
+    const QString first = text.left(CharacterLength(text, 0));
+    clipboard->setText(first);
+    edit->setText(text.mid(first.size()));
     edit->end(false);
-    return static_cast<unsigned char>(QString(first).toLatin1().at(0));
+    return static_cast<unsigned char>(ToLatin1(first).at(0));
   }
   auto* memo = qobject_cast<QPlainTextEdit*>(w);
   if (!memo) return -1;
@@ -632,13 +650,14 @@ int TForm1::TakeFirstCharacter(Ctl c) {
   } else {
     QTextCursor cursor(document);
     cursor.setPosition(0);
-    cursor.setPosition(1, QTextCursor::KeepAnchor);
+    const bool pair = document->characterAt(0).isHighSurrogate() && document->characterAt(1).isLowSurrogate();
+    cursor.setPosition(pair ? 2 : 1, QTextCursor::KeepAnchor);
     const QString taken = cursor.selectedText();
     const bool lineBreak = taken.at(0) == QChar::ParagraphSeparator;
     clipboard->setText(lineBreak ? QString("\n") : taken);
     cursor.removeSelectedText();
     lineBreakHalfTaken_ = false;
-    code = lineBreak ? '\n' : static_cast<unsigned char>(taken.toLatin1().at(0));
+    code = lineBreak ? '\n' : static_cast<unsigned char>(ToLatin1(taken).at(0));
   }
   memo->moveCursor(QTextCursor::End);
   return code;

@@ -16,6 +16,7 @@
 #include "tx/morse.h"
 #include "tx/ptt_lines.h"
 #include "tx/sequencer.h"
+#include "tx/text_codes.h"
 #include "tx/tone_blocks.h"
 
 namespace glacitype {
@@ -60,11 +61,12 @@ int Fail(const std::string& message) {
 
 std::vector<std::int16_t> SynthesiseHellText(const std::string& text, int speed) {
   auto tx = std::make_unique<HeadlessTransmitter>(speed);
+  const std::string codes = TransmitCodes(text);
 
   // Blocks to come: two primed, one per character taken, one per pixel,
   // and the closing one from slot 1.
-  std::size_t blocks = 3 + text.size();
-  for (char c : text) blocks += HellCharacterPixels(static_cast<std::uint8_t>(c), tx->station.ColumnRepeatCount);
+  std::size_t blocks = 3 + codes.size();
+  for (char c : codes) blocks += HellCharacterPixels(static_cast<std::uint8_t>(c), tx->station.ColumnRepeatCount);
   tx->waveOut.ReservePlayed(blocks * kBlockSamples);
 
   bool finished = false;
@@ -75,7 +77,7 @@ std::vector<std::int16_t> SynthesiseHellText(const std::string& text, int speed)
     tx->sequencer.RefillPlaybackBuffer(index);
     finished = tx->form.texts[Ctl::Memo1].empty() && tx->queue.count == 0;
   });
-  tx->form.SetText(Ctl::Memo1, text);
+  tx->form.SetText(Ctl::Memo1, codes);
   tx->sequencer.StartTransmit();
   while (tx->waveOut.CompleteNext()) {
   }

@@ -10,7 +10,8 @@
 namespace glacitype {
 
 // The samples played from "Tx ON" with `text` in the transmit box (taken as
-// it stands), a fresh pixel queue, tune and Morse off and port "NONE": the
+// it stands, no case change; UTF-8 one character at a time, as
+// TransmitCodes holds it), a fresh pixel queue, tune and Morse off and port "NONE": the
 // two primed silent blocks, then one block per refill, up to the first
 // refill after which the box is empty and the queue count is 0. `speed` is
 // the Speed item, 0 .. 2 (columns sent 1, 2 or 4 times).

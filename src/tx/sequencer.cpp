@@ -6,6 +6,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "tx/text_codes.h"
+
 namespace glacitype {
 
 namespace {
@@ -245,7 +247,7 @@ void TransmitSequencer::SendFile2Click() {
     form_.Warning("Cannot read the file " + *path);
     return;
   }
-  form_.SetText(Ctl::Memo1, text);
+  form_.SetText(Ctl::Memo1, TransmitCodes(text));
 }
 
 char TransmitSequencer::Memo1KeyPress(char key) {

@@ -416,6 +416,16 @@ TEST_F(WindowTest, TakeFirstCharacterCutsTheHeadOfMemo1) {
                 memo(Ctl::Memo1)->document()->characterCount() - 1);
     }
   }
+  // Characters above U+00FF, pasted from elsewhere, have no glyph: each
+  // is taken as SUB, one take, never as "?"; the clipboard gets it whole.
+  memo(Ctl::Memo1)->setPlainText(QString::fromUtf8("\u201cE\u201d\u20ac\U0001F600!"));
+  for (const auto& [code, cut] : {std::pair{0x1A, "\u201c"}, {'E', "E"}, {0x1A, "\u201d"},
+                                  {0x1A, "\u20ac"}, {0x1A, "\U0001F600"}, {'!', "!"}}) {
+    EXPECT_EQ(form.TakeFirstCharacter(Ctl::Memo1), code);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(cut));
+  }
+  EXPECT_EQ(form.TakeFirstCharacter(Ctl::Memo1), -1);
+
   form.SetText(Ctl::Memo1, "XY\r\nZ");
   EXPECT_EQ(form.TakeFirstCharacter(Ctl::Memo1), 'X');
   EXPECT_EQ(form.Text(Ctl::Memo1), "Y\r\nZ");
@@ -452,6 +462,10 @@ TEST_F(WindowTest, TextsCrossTheFormAsLatin1) {
   form.SetText(Ctl::Edit1, "");
   form.InsertText(Ctl::Edit1, "448");
   EXPECT_EQ(form.Text(Ctl::Edit1), "448");
+  // A character that 8 bits cannot hold reads as SUB, which has no glyph,
+  // not as "?": the beacon text typed into Edit13 keeps no false glyph.
+  edit(Ctl::Edit13)->setText(QString::fromUtf8("\u201cHI\u201d \u20ac\U0001F600?"));
+  EXPECT_EQ(form.Text(Ctl::Edit13), "\x1aHI\x1a \x1a\x1a?");
 }
 
 TEST_F(WindowTest, PicturesRepaintOnlyWhenTheirSurfaceChanged) {

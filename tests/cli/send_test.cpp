@@ -69,6 +69,21 @@ TEST(SynthesiseHellText, TakesTheTextAsItStands) {
   EXPECT_TRUE(std::equal(plain.begin(), plain.end(), broken.begin() + 2 * kBlockSamples));
 }
 
+// The command line brings UTF-8: each character is one character of the
+// box, and one above U+00FF (quotes, dashes, the euro sign, an emoji) has
+// no glyph, so it is skipped, not sent as "?".
+TEST(SynthesiseHellText, TakesUtf8CharactersAsTheBoxHoldsThem) {
+  const auto sub = SynthesiseHellText("\x1a" "E" "\x1a", 0);
+  std::vector<std::int16_t> expected(kBlockSamples, 0);  // the block that took the first SUB
+  const auto e = Expected("E", 1);
+  expected.insert(expected.end(), e.begin(), e.end());
+  EXPECT_EQ(sub, expected);
+  EXPECT_EQ(SynthesiseHellText("\u201c" "E" "\u201d", 0), sub);
+  EXPECT_EQ(SynthesiseHellText("\u20ac" "E" "\U0001F600", 0), sub);
+  // Latin-1 characters have no glyph either, one block each.
+  EXPECT_EQ(SynthesiseHellText("\u00e9" "E" "\u00e9", 0), sub);
+}
+
 class SendCommand : public ::testing::Test {
  protected:
   ScratchDir scratch;

@@ -462,6 +462,16 @@ TEST_F(SendFile, LoadsTheBytesAsTheyStand) {
   EXPECT_TRUE(rig->form.warnings.empty());
 }
 
+// A UTF-8 file is taken character by character: Latin-1 letters keep
+// their codes, characters above U+00FF stand as SUB, which has no glyph.
+TEST_F(SendFile, TakesAUtf8FileCharacterByCharacter) {
+  const std::string bytes = "\u201cCQ\u201d \u2013 5 \u20ac \u00e9\r\n";
+  rig->form.dialogAnswers.push_back(Write("u.txt", bytes));
+  rig->seq.SendFile2Click();
+  EXPECT_EQ(rig->form.Text(Ctl::Memo1), "\x1a" "CQ\x1a \x1a 5 \x1a \xe9\r\n");
+  EXPECT_TRUE(rig->form.warnings.empty());
+}
+
 TEST_F(SendFile, RefusesWhatItCannotLoad) {
   struct Case {
     const char* name;
