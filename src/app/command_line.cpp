@@ -69,8 +69,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   const QCommandLineOption rigSpeed("rig-speed", "The rig's serial speed in baud.", "N");
   const QCommandLineOption invertRts("invert-rts", "PTT is on while RTS is low.");
   const QCommandLineOption invertDtr("invert-dtr", "The key is on while DTR is low.");
+  const QCommandLineOption http("http", "Serve the read-only station page on ADDRESS:PORT (for example 127.0.0.1:8073).", "ADDRESS:PORT");
   for (const auto& o : {list, input, output, rxFile, rxSpeed, txFile, com, demo, ptt, rig, rigDevice,
-                        rigSpeed, invertRts, invertDtr})
+                        rigSpeed, invertRts, invertDtr, http})
     parser.addOption(o);
   for (const char* qtOption : {"platform", "platformtheme", "platformpluginpath", "geometry",
                                "qwindowgeometry", "display", "style", "stylesheet"}) {
@@ -106,6 +107,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   o.rxFile = Std(parser.value(rxFile));
   o.txFile = Std(parser.value(txFile));
   o.demo = parser.isSet(demo);
+  o.http = Std(parser.value(http));
+  if (parser.isSet(http) && o.http.empty()) return Fail("--http needs ADDRESS:PORT");
   if (parser.isSet(input) && o.inputDevice.empty()) return Fail("--input-device needs a NAME");
   if (parser.isSet(output) && o.outputDevice.empty()) return Fail("--output-device needs a NAME");
   if (parser.isSet(rxFile) && parser.isSet(input))

@@ -21,6 +21,7 @@
 #include "cli/render.h"
 #include "cli/send.h"
 #include "platform/wave/soundcard_wave.h"
+#include "station/station_main.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ constexpr Subcommand kSubcommands[] = {
     {"ident", glacitype::RunIdent},
     {"analyse", glacitype::RunAnalyse},
     {"render", glacitype::RunRender},
+    {"station", glacitype::RunStation},
 };
 const Subcommand* FindSubcommand(std::string_view name) {
   for (const Subcommand& s : kSubcommands)

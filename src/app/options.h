@@ -25,6 +25,7 @@ struct Options {
   RadioOverrides radioOverrides;
   RadioSettings radio;
   std::string settingsWarning;   // why the settings file gave defaults; shown at start-up
+  std::string http;           // ADDRESS:PORT of the read-only station page; empty: none
 };
 
 }  // namespace glacitype

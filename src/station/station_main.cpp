@@ -1,0 +1,107 @@
+#include "station/station_main.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+
+#include <iostream>
+
+#include "app/command_line.h"
+#include "app/device_set.h"
+#include "app/signal_close.h"
+#include "station/unattended_station.h"
+#include "web/station_page.h"
+
+namespace glacitype {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: glacitype station [--config FILE] [--http ADDRESS:PORT] [window options]\n"
+    "Runs the station with no window: receives, records, grabs and beacons as the\n"
+    "[station] section of the settings file says, and serves a read-only page\n"
+    "(default 127.0.0.1:8073; --http off serves none). Events go to standard error.\n"
+    "The window options (--input-device, --output-device, --rx-file, --tx-file,\n"
+    "--com, ...) are those of glacitype --help.\n";
+
+QJsonObject State(UnattendedStation& station) {
+  const Station& flags = station.Flags();
+  const auto next = station.NextBeaconTime();
+  QJsonObject state{
+      {"callsign", QString::fromLatin1(flags.config.callsign.c_str())},
+      {"transmitting", flags.TransmitActive != 0},
+      {"receiving", flags.TransmitActive == 0 && flags.LiveView != 0},
+      {"beacon", flags.BeaconActive != 0},
+      {"recording", flags.RecordingActive != 0},
+      {"ptt", flags.TransmitActive != 0},
+      {"input_level", station.InputPeak() * 100 / 32768},
+      {"overload", station.form().Colour(Ctl::Label7) == clRed},
+      {"columns", static_cast<qint64>(station.Columns())},
+  };
+  if (next) state["next_beacon"] = QString::fromStdString(station.When(next->start));
+  return state;
+}
+
+}  // namespace
+
+int RunStation(const std::vector<std::string>& args) {
+  static int argc = 1;
+  static char name[] = "glacitype";
+  static char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName("glacitype");
+
+  std::string config = DefaultSettingsPath();
+  QStringList rest{"glacitype station"};
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--help" || args[i] == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (args[i] == "--config") {
+      if (i + 1 == args.size()) {
+        std::cerr << "glacitype station: --config needs a FILE\n";
+        return 2;
+      }
+      config = args[++i];
+      continue;
+    }
+    rest << QString::fromLocal8Bit(args[i].c_str());
+  }
+  const CommandLine commandLine = ParseCommandLine(rest);
+  if (commandLine.action != CommandLineAction::Run) {
+    std::cerr << "glacitype station: "
+              << (commandLine.action == CommandLineAction::Error ? commandLine.message : "option not for the station")
+              << '\n' << kUsage;
+    return 2;
+  }
+
+  EventLog log;
+  std::vector<std::string> problems;
+  StationSettings settings = ReadStationSettings(config, problems);
+  for (const std::string& p : problems) log.Line("warning: " + p);
+  const std::string http = commandLine.options.http.empty() ? settings.http : commandLine.options.http;
+
+  auto devices = MakeDevices(commandLine.options);
+  UnattendedStation station(settings, *devices, log, true);
+  for (const auto& [port, device] : commandLine.options.comPorts) station.program().ptt.SetComMap(port, device);
+  station.Start();
+
+  StationPage page({&station.program().receiver.Image2(), &station.program().receiver.Image3(),
+                    [&station] { return State(station); }, {}});
+  if (!http.empty() && http != "off") {
+    std::string error;
+    if (const quint16 port = page.Listen(http, error))
+      log.Line("station page on port " + std::to_string(port) + " (" + http + ")");
+    else
+      log.Line("warning: no station page: " + error);
+  }
+
+  SignalClose stopSignals([&] {
+    station.Stop();
+    QCoreApplication::quit();
+  });
+  QCoreApplication::exec();
+  station.Stop();
+  return 0;
+}
+
+}  // namespace glacitype

@@ -1,0 +1,209 @@
+#include "station/unattended_station.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/clock/date_time.h"
+
+namespace glacitype {
+namespace {
+
+// The local date and time of a stamp, "2026-12-22 10:00".
+std::string StampText(TimeStamp t) {
+  std::int64_t minutes = t / kStampsPerMinute;
+  std::int64_t days = minutes / 1440;
+  const int minuteOfDay = static_cast<int>(minutes % 1440);
+  // Days since 1601-01-01 to a civil date (proleptic Gregorian); 1601 is
+  // the first year of a 400-year cycle.
+  int year = 1601 + static_cast<int>(days / 146097) * 400;
+  days %= 146097;
+  while (days >= (IsLeapYear(year) ? 366 : 365)) days -= IsLeapYear(year++) ? 366 : 365;
+  int month = 1;
+  while (days >= DaysInMonth(year, month)) days -= DaysInMonth(year, month++);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", year, month, static_cast<int>(days) + 1,
+                minuteOfDay / 60, minuteOfDay % 60);
+  return text;
+}
+
+}  // namespace
+
+UnattendedStation::UnattendedStation(const StationSettings& settings, DeviceSet& devices, EventLog& log,
+                                     bool live)
+    : settings_(settings), devices_(devices), log_(log), form_(station_, live) {
+  program_ = std::make_unique<Program>(
+      form_, station_, Devices{*devices.input, *devices.output, *devices.serial, *devices.clock, settings.folder},
+      [this] { form_.ArmReceivePoll(); });
+  form_.onTimer = [this](Tmr t) { OnTimer(t); };
+  form_.onWarning = [this](const std::string& text) { log_.Line("warning: " + text); };
+  form_.onChange = [this] { CheckChanges(); };
+}
+
+std::string UnattendedStation::When(TimeStamp t) const { return StampText(t); }
+
+void UnattendedStation::Start() {
+  log_.Line("started; receiving from " + devices_.input->Name() + ", transmitting on " +
+            devices_.output->Name() + ", settings folder " + settings_.folder);
+  program_->FormActivate();
+  started_ = true;
+  const StationConfig& config = station_.config;
+  log_.Line("callsign " + (config.callsign.empty() ? std::string("(none)") : config.callsign) + ", PTT port " +
+            config.PttPort);
+  Apply(settings_);
+}
+
+void UnattendedStation::OnTimer(Tmr t) {
+  switch (t) {
+    case Tmr::Timer1:
+      program_->receiver.Timer1Timer();
+      break;
+    case Tmr::Timer2:
+      if (station_.BlockReady) {
+        const AudioBlock& block = program_->input.CaptureBlock();
+        int peak = 0;
+        for (std::int16_t s : block) peak = std::max(peak, s < 0 ? -static_cast<int>(s) : static_cast<int>(s));
+        inputPeak_ = peak;
+        ++columns_;
+      }
+      program_->Timer2Timer();
+      break;
+    case Tmr::Timer3:
+      program_->cw.Timer3Timer();
+      break;
+    case Tmr::Timer4: {
+      Scheduler& s = program_->scheduler;
+      const TimeStamp now = devices_.clock->Now();
+      if (s.BeaconStartArmed && now >= s.BeaconStartTime && station_.TransmitActive) {
+        // Never two transmissions at once: the one still on the air ends
+        // first, and this beacon is not sent.
+        s.BeaconStartArmed = 0;
+        station_.BeaconStopArmed = 0;
+        log_.Line("beacon at " + When(s.BeaconStartTime) + " skipped: still transmitting");
+      }
+      s.Timer4Timer();
+      // A beacon start refused because the recorder runs leaves its stop
+      // armed; it must not identify with nothing sent.
+      if (!s.BeaconStartArmed && !station_.BeaconActive && !station_.TransmitActive) station_.BeaconStopArmed = 0;
+      if (pending_ && !station_.TransmitActive) {
+        settings_ = *pending_;
+        pending_.reset();
+        log_.Line("settings re-read");
+        Apply(settings_);
+      }
+      ArmNextBeacon();
+      ArmNextRecording();
+      break;
+    }
+    case Tmr::Timer5:
+      program_->sequencer.Timer5Timer();
+      break;
+  }
+  CheckChanges();
+}
+
+void UnattendedStation::Reload(const StationSettings& settings) {
+  if (station_.TransmitActive) {
+    pending_ = settings;
+    log_.Line("settings will be re-read at the end of this transmission");
+    return;
+  }
+  settings_ = settings;
+  log_.Line("settings re-read");
+  Apply(settings_);
+}
+
+void UnattendedStation::Apply(const StationSettings& settings) {
+  Scheduler& s = program_->scheduler;
+  // Slots armed by the previous settings go; a beacon or recording that
+  // runs now keeps going to its end.
+  if (!station_.BeaconActive) {
+    s.BeaconStartArmed = 0;
+    station_.BeaconStopArmed = 0;
+  }
+  if (!station_.RecordingActive) {
+    s.RecordStartArmed = 0;
+    s.RecordStopArmed = 0;
+  }
+  std::fill(s.BeaconText.begin(), s.BeaconText.end(), '\0');
+  std::copy_n(settings.beaconText.begin(), std::min(settings.beaconText.size(), s.BeaconText.size() - 1),
+              s.BeaconText.begin());
+  if (settings.beacon.everyMinutes == 0) log_.Line("no repeating beacon");
+  // A recording window that has begun starts at the first tick.
+  if (auto now = RecordingAt(settings.recordings, devices_.clock->Now()); now && !station_.RecordingActive) {
+    s.RecordStartTime = devices_.clock->Now();
+    s.RecordStopTime = now->stop;
+    s.RecordStartArmed = 1;
+    s.RecordStopArmed = 1;
+    form_.SetTimer(Tmr::Timer4, true);
+  }
+  ArmNextBeacon();
+  ArmNextRecording();
+}
+
+std::optional<Interval> UnattendedStation::NextBeaconTime() const {
+  const Scheduler& s = program_->scheduler;
+  if (!s.BeaconStartArmed) return std::nullopt;
+  return Interval{s.BeaconStartTime, s.BeaconStopTime};
+}
+
+void UnattendedStation::ArmNextBeacon() {
+  Scheduler& s = program_->scheduler;
+  if (settings_.beacon.everyMinutes == 0 || s.BeaconStartArmed || station_.BeaconStopArmed ||
+      station_.BeaconActive)
+    return;
+  Interval next = NextBeacon(settings_.beacon, devices_.clock->Now());
+  // At most a day of skipped beacons is looked through.
+  for (int i = 0; i < 1440 && OverlapsRecording(settings_.recordings, next); ++i) {
+    log_.Line("beacon at " + When(next.start) + " skipped: it would overlap a recording");
+    next = NextBeacon(settings_.beacon, next.start);
+  }
+  if (OverlapsRecording(settings_.recordings, next)) return;
+  s.BeaconStartTime = next.start;
+  s.BeaconStopTime = next.stop;
+  s.BeaconStartArmed = 1;
+  station_.BeaconStopArmed = 1;
+  form_.SetTimer(Tmr::Timer4, true);
+  log_.Line("next beacon " + When(next.start) + " to " + When(next.stop));
+}
+
+void UnattendedStation::ArmNextRecording() {
+  Scheduler& s = program_->scheduler;
+  if (s.RecordStartArmed || s.RecordStopArmed || station_.RecordingActive) return;
+  const auto next = NextRecording(settings_.recordings, devices_.clock->Now());
+  if (!next) return;
+  s.RecordStartTime = next->start;
+  s.RecordStopTime = next->stop;
+  s.RecordStartArmed = 1;
+  s.RecordStopArmed = 1;
+  form_.SetTimer(Tmr::Timer4, true);
+  log_.Line("next recording " + When(next->start) + " to " + When(next->stop));
+}
+
+void UnattendedStation::CheckChanges() {
+  if (!started_) return;
+  if (station_.BeaconActive != wasBeacon_) {
+    wasBeacon_ = station_.BeaconActive;
+    if (wasBeacon_)
+      log_.Line("beacon started: \"" + std::string(program_->scheduler.BeaconTextString()) + "\"");
+    else
+      log_.Line("beacon ended, identifying");
+  }
+  if (station_.TransmitActive != wasTransmitting_) {
+    wasTransmitting_ = station_.TransmitActive;
+    log_.Line(wasTransmitting_ ? "PTT on" : "PTT off");
+  }
+  if (station_.RecordingActive != wasRecording_) {
+    wasRecording_ = station_.RecordingActive;
+    log_.Line(wasRecording_ ? "recording started" : "recording closed");
+  }
+}
+
+void UnattendedStation::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  program_->Release();
+  CheckChanges();
+  log_.Line("stopped");
+}
+
+}  // namespace glacitype
