@@ -17,7 +17,7 @@ namespace glacitype {
 struct BeaconRepeat {
   int everyMinutes = 0;   // 0: no repeating beacon
   int atMinute = 0;       // the first beacon's minute of the hour, 0 .. 59
-  int forMinutes = 0;     // the longest a beacon may run, less than everyMinutes
+  int forMinutes = 0;     // the longest a beacon may run, at most everyMinutes
 };
 
 // A daily recording window "HH:MM-HH:MM"; a stop before the start runs

@@ -86,7 +86,7 @@ int RunStation(const std::vector<std::string>& args) {
   station.Start();
 
   StationPage page({&station.program().receiver.Image2(), &station.program().receiver.Image3(),
-                    [&station] { return State(station); }, {}});
+                    [&station] { return State(station); }, [&settings] { return settings.grabFolder; }});
   if (!http.empty() && http != "off") {
     std::string error;
     if (const quint16 port = page.Listen(http, error))

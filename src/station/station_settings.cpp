@@ -54,8 +54,8 @@ StationSettings ReadStationSettings(const std::string& path, std::vector<std::st
   out.beacon.everyMinutes = ReadInt(s, "beacon_every", 0, 1440, 0, problems);
   out.beacon.atMinute = ReadInt(s, "beacon_at", 0, 59, 0, problems);
   out.beacon.forMinutes = ReadInt(s, "beacon_for", 1, 1440, 10, problems);
-  if (out.beacon.everyMinutes > 0 && out.beacon.forMinutes >= out.beacon.everyMinutes) {
-    problems.push_back("[station] beacon_for must be shorter than beacon_every: no repeating beacon");
+  if (out.beacon.everyMinutes > 0 && out.beacon.forMinutes > out.beacon.everyMinutes) {
+    problems.push_back("[station] beacon_for must not be longer than beacon_every: no repeating beacon");
     out.beacon.everyMinutes = 0;
   }
   // QSettings splits a value at commas into a list.
@@ -67,6 +67,7 @@ StationSettings ReadStationSettings(const std::string& path, std::vector<std::st
       problems.push_back("[station] recordings: \"" + item.toStdString() + "\" is not HH:MM-HH:MM");
   }
   if (s.contains("folder")) out.folder = s.value("folder").toString().toStdString();
+  out.grabFolder = s.value("grab_folder").toString().toStdString();
   if (s.contains("http")) out.http = s.value("http").toString().trimmed().toStdString();
   return out;
 }

@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""The station's web page in a real browser (headless Chromium driven by
+chromium-driver), served by `glacitype station` running with no display:
+the page loads, the picture follows each new column, the state follows the
+transmitter, the gallery lists the grabs, and nothing outside the page's
+own paths is served. Also: the station on the real sound server.
+
+usage: station_page_test.py GLACITYPE [SCREENSHOT.png]
+"""
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.error
+import urllib.request
+
+GLACITYPE = None
+SCREENSHOT = None
+BLOCK = 4096 / 11025  # seconds
+
+
+def no_display_env():
+    env = dict(os.environ)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+        env.pop(name, None)
+    return env
+
+
+class Station:
+    """glacitype station in a scratch folder, its log read as it comes."""
+
+    def __init__(self, folder, conf, *args):
+        self.lines = []
+        self.proc = subprocess.Popen([GLACITYPE, "station", "--config", conf, *args], cwd=folder,
+                                     env=no_display_env(), stderr=subprocess.PIPE, text=True)
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stderr:
+            self.lines.append(line.rstrip("\n"))
+
+    def wait_line(self, pattern, timeout):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            for line in self.lines:
+                m = re.search(pattern, line)
+                if m:
+                    return m
+            if self.proc.poll() is not None:
+                break
+            time.sleep(0.05)
+        raise AssertionError("no log line %r in:\n%s" % (pattern, "\n".join(self.lines)))
+
+    def stop(self):
+        self.proc.send_signal(signal.SIGTERM)
+        return self.proc.wait(timeout=20)
+
+
+def get(url):
+    try:
+        with urllib.request.urlopen(url, timeout=5) as r:
+            return r.status, r.headers, r.read()
+    except urllib.error.HTTPError as e:
+        return e.code, e.headers, b""
+
+
+def write_conf(folder, grabs):
+    conf = os.path.join(folder, "glacitype.conf")
+    with open(conf, "w") as f:
+        f.write("[station]\nbeacon_text=E\nbeacon_every=1\nbeacon_at=0\nbeacon_for=1\n"
+                "folder=%s\nhttp=127.0.0.1:0\ngrab_folder=%s\n" % (folder, grabs))
+    return conf
+
+
+class StationPageInBrowser(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="glacitype-page-")
+        self.grabs = os.path.join(self.folder, "grabs")
+        os.mkdir(self.grabs)
+        with open(os.path.join(self.folder, "ORVGLAC.INI"), "w") as f:
+            f.write("Q0ABC NONE")
+        self.rx = os.path.join(self.folder, "rx.wav")
+        subprocess.run([GLACITYPE, "send", "--text", "CQ CQ CQ DE Q0ABC K", "-o", self.rx], check=True)
+        self.station = Station(self.folder, write_conf(self.folder, self.grabs),
+                               "--rx-file", self.rx, "--tx-file", os.path.join(self.folder, "tx.wav"))
+        port = self.station.wait_line(r"station page on port (\d+)", 20).group(1)
+        self.base = "http://127.0.0.1:%s/" % port
+        self.driver = None
+
+    def tearDown(self):
+        if self.driver:
+            self.driver.quit()
+        if self.station.proc.poll() is None:
+            self.station.stop()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def browser(self):
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+        options = webdriver.ChromeOptions()
+        options.binary_location = shutil.which("chromium")
+        for flag in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                     "--window-size=1000,900", "--user-data-dir=" + os.path.join(self.folder, "chromium")):
+            options.add_argument(flag)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")  # Chromium refuses to start as root otherwise
+        return webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
+
+    def columns(self):
+        return json.loads(get(self.base + "state")[2])["columns"]
+
+    def test_page_follows_the_station(self):
+        self.driver = self.browser()
+        self.driver.get(self.base)
+        find = lambda id: self.driver.find_element("id", id)
+        self.assertIn("Q0ABC", self.wait(lambda: find("title").text if "Q0ABC" in find("title").text else None, 5))
+        self.assertEqual(find("mode").text, "receiving")
+
+        # Each new column reaches the picture within two block periods.
+        for _ in range(3):
+            before = self.columns()
+            while self.columns() == before:
+                time.sleep(0.01)
+            seen = time.monotonic()
+            column = self.columns()
+            self.wait(lambda: find("hell").get_attribute("src").endswith("c=%d" % column) or None, 2 * BLOCK)
+            self.assertLess(time.monotonic() - seen, 2 * BLOCK)
+        self.assertTrue(self.driver.execute_script(
+            "const i = document.getElementById('hell'); return i.complete && i.naturalWidth === 521;"))
+
+        # A beacon every minute: the state follows the transmitter on and off.
+        self.wait(lambda: find("mode").text.startswith("transmitting") or None, 75)
+        self.assertEqual(find("ptt").text, "on")
+        self.wait(lambda: find("mode").text == "receiving" or None, 90)
+        self.assertEqual(find("ptt").text, "off")
+
+        # The gallery lists the grabs in the folder.
+        names = ["Q0ABC_20261222T1000Z.png", "Q0ABC_20261222T1010Z.png"]
+        png = self.hell_png()
+        for n in names:
+            shutil.copy(png, os.path.join(self.grabs, n))
+        self.driver.refresh()
+        self.wait(lambda: len(self.driver.find_elements("css selector", "#gallery figure")) == 2 or None, 5)
+        captions = [f.text for f in self.driver.find_elements("css selector", "#gallery figcaption")]
+        self.assertEqual(sorted(c.split(" ")[0] for c in captions), names)
+        if SCREENSHOT:
+            self.driver.save_screenshot(SCREENSHOT)
+
+    def hell_png(self):
+        path = os.path.join(self.folder, "hell.png")
+        with open(path, "wb") as f:
+            f.write(get(self.base + "hell.png")[2])
+        return path
+
+    def test_only_its_own_paths_are_served(self):
+        status, headers, body = get(self.base + "state")
+        self.assertEqual(status, 200)
+        self.assertEqual(headers["Content-Type"], "application/json")
+        self.assertEqual(headers["Cache-Control"], "no-store")
+        status, headers, body = get(self.base + "hell.png")
+        self.assertEqual((status, headers["Content-Type"], body[:8]), (200, "image/png", b"\x89PNG\r\n\x1a\n"))
+        self.assertEqual(get(self.base)[1]["Content-Type"], "text/html; charset=utf-8")
+        with open(os.path.join(self.grabs, "Q0ABC_20261222T1000Z.png"), "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n")
+        self.assertEqual(get(self.base + "grabs/Q0ABC_20261222T1000Z.png")[0], 200)
+        for path in ("grabs/..%2FORVGLAC.INI", "grabs/%2e%2e%2fORVGLAC.INI", "grabs/../ORVGLAC.INI",
+                     "../ORVGLAC.INI", "%2e%2e/ORVGLAC.INI", "grabs/..%2F..%2F..%2Fetc%2Fpasswd",
+                     "grabs/%2Fetc%2Fpasswd", "grabs/ORVGLAC.INI", "grabs/..png", "ORVGLAC.INI",
+                     "store.dat", "state/x", "index.html"):
+            self.assertEqual(get(self.base + path)[0], 404, path)
+        # No control actions: other methods find nothing either.
+        request = urllib.request.Request(self.base + "state", data=b"x", method="POST")
+        with self.assertRaises(urllib.error.HTTPError) as e:
+            urllib.request.urlopen(request, timeout=5)
+        self.assertEqual(e.exception.code, 404)
+        self.assertEqual(self.station.stop(), 0)
+        self.assertRegex(self.station.lines[-1], r"stopped$")
+
+    def wait(self, probe, timeout):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            value = probe()
+            if value:
+                return value
+            time.sleep(0.02)
+        self.fail("waited %.1f s in vain" % timeout)
+
+
+class StationOnTheSoundServer(unittest.TestCase):
+    def test_receives_from_the_default_source_with_no_display(self):
+        if not os.environ.get("PULSE_SERVER"):
+            self.skipTest("no private sound server (run through scripts/test)")
+        folder = tempfile.mkdtemp(prefix="glacitype-station-")
+        try:
+            conf = os.path.join(folder, "glacitype.conf")
+            with open(conf, "w") as f:
+                f.write("[station]\nfolder=%s\nhttp=127.0.0.1:0\n" % folder)
+            station = Station(folder, conf)
+            port = station.wait_line(r"station page on port (\d+)", 20).group(1)
+            end = time.monotonic() + 20
+            while time.monotonic() < end and json.loads(get("http://127.0.0.1:%s/state" % port)[2])["columns"] < 3:
+                time.sleep(0.1)
+            self.assertGreaterEqual(json.loads(get("http://127.0.0.1:%s/state" % port)[2])["columns"], 3)
+            self.assertFalse([l for l in station.lines if "Cannot open the sound" in l])
+            self.assertEqual(station.stop(), 0)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    GLACITYPE = sys.argv[1]
+    SCREENSHOT = sys.argv[2] if len(sys.argv) > 2 else None
+    unittest.main(argv=sys.argv[:1], verbosity=2)
