@@ -57,12 +57,9 @@ RadioSettings LoadRadioSettings(const std::string& path, std::string& warning) {
   if (!QFileInfo::exists(Q(path))) return s;
   const QSettings file(Q(path), QSettings::IniFormat);
   // Qt's reader passes over some lines it cannot parse: a file with text
-  // but none of our keys is no settings file either.
-  const QStringList keys = file.allKeys();
-  const bool none = QFileInfo(Q(path)).size() > 0 &&
-                    std::none_of(keys.begin(), keys.end(), [](const QString& k) {
-                      return k.startsWith("Radio/") || k.startsWith("Sound/");
-                    });
+  // but no key at all is no settings file either. Other sections (the
+  // station's, the grabs') may stand alone.
+  const bool none = QFileInfo(Q(path)).size() > 0 && file.allKeys().isEmpty();
   if (file.status() != QSettings::NoError || none) {
     warning = "The settings file " + path + " cannot be read.\nThe default radio and sound settings are used.";
     return s;
@@ -95,7 +92,9 @@ bool SaveRadioSettings(const std::string& path, const RadioSettings& s, std::str
   QSettings file(Q(path), QSettings::IniFormat);
   // Written through a new file renamed over the old one, never in place.
   file.setAtomicSyncRequired(true);
-  file.clear();
+  // Only the radio and sound sections are ours: the rest of the file stays.
+  file.remove("Radio");
+  file.remove("Sound");
   file.setValue("Radio/Ptt", PttMethodName(s.ptt));
   file.setValue("Radio/RigModel", s.rigModel);
   file.setValue("Radio/RigDevice", Q(s.rigDevice));

@@ -131,3 +131,27 @@ TEST(RadioSettingsTest, OverridesWinFieldByField) {
 
 }  // namespace
 }  // namespace glacitype
+
+namespace glacitype {
+namespace {
+
+// The file is shared: the station's section and the grabs' live beside the
+// radio's, and saving the radio settings must keep them.
+TEST(RadioSettingsTest, SavingKeepsTheOtherSectionsOfTheFile) {
+  ScratchDir dir;
+  const std::string path = dir.Path("glacitype.conf");
+  WriteFile(path, "[station]\nBeaconText=CQ DE Q0ABC\nBeaconEvery=10\n\n[Grabs]\nEvery=10\n");
+  std::string warning = "stale", error;
+  EXPECT_EQ(LoadRadioSettings(path, warning), RadioSettings{});
+  EXPECT_EQ(warning, "") << "a file of other sections only is no broken file";
+
+  ASSERT_TRUE(SaveRadioSettings(path, Changed(), error)) << error;
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* kept : {"[station]", "BeaconText=CQ DE Q0ABC", "BeaconEvery=10", "[Grabs]", "Every=10"})
+    EXPECT_NE(text.find(kept), std::string::npos) << kept << " lost from:\n" << text;
+  EXPECT_EQ(LoadRadioSettings(path, warning), Changed());
+}
+
+}  // namespace
+}  // namespace glacitype
