@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/device_set.h"
 #include "app/signal_close.h"
+#include "settings/radio_settings.h"
 #include "station/unattended_station.h"
 #include "web/station_page.h"
 
@@ -49,7 +50,7 @@ int RunStation(const std::vector<std::string>& args) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("glacitype");
 
-  std::string config = DefaultSettingsPath();
+  std::string config = RadioSettingsPath();
   QStringList rest{"glacitype station"};
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
@@ -66,7 +67,7 @@ int RunStation(const std::vector<std::string>& args) {
     }
     rest << QString::fromLocal8Bit(args[i].c_str());
   }
-  const CommandLine commandLine = ParseCommandLine(rest);
+  CommandLine commandLine = ParseCommandLine(rest);
   if (commandLine.action != CommandLineAction::Run) {
     std::cerr << "glacitype station: "
               << (commandLine.action == CommandLineAction::Error ? commandLine.message : "option not for the station")
@@ -75,6 +76,9 @@ int RunStation(const std::vector<std::string>& args) {
   }
 
   EventLog log;
+  std::string warning;
+  ApplySettingsFile(commandLine.options, LoadRadioSettings(config, warning));
+  if (!warning.empty()) log.Line("warning: " + warning);
   std::vector<std::string> problems;
   StationSettings settings = ReadStationSettings(config, problems);
   for (const std::string& p : problems) log.Line("warning: " + p);

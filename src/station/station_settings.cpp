@@ -1,9 +1,7 @@
 #include "station/station_settings.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace glacitype {
 namespace {
@@ -32,12 +30,6 @@ int ReadInt(const QSettings& s, const char* key, int low, int high, int fallback
 
 }  // namespace
 
-std::string DefaultSettingsPath() {
-  return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-      .filePath("Glacitype/glacitype.conf")
-      .toStdString();
-}
-
 StationSettings ReadStationSettings(const std::string& path, std::vector<std::string>& problems) {
   StationSettings out;
   if (!QFileInfo(QString::fromStdString(path)).isFile()) {
@@ -50,25 +42,25 @@ StationSettings ReadStationSettings(const std::string& path, std::vector<std::st
     return out;
   }
   s.beginGroup("station");
-  out.beaconText = EightBit(s.value("beacon_text").toString()).substr(0, 99);
-  out.beacon.everyMinutes = ReadInt(s, "beacon_every", 0, 1440, 0, problems);
-  out.beacon.atMinute = ReadInt(s, "beacon_at", 0, 59, 0, problems);
-  out.beacon.forMinutes = ReadInt(s, "beacon_for", 1, 1440, 10, problems);
+  out.beaconText = EightBit(s.value("BeaconText").toString()).substr(0, 99);
+  out.beacon.everyMinutes = ReadInt(s, "BeaconEvery", 0, 1440, 0, problems);
+  out.beacon.atMinute = ReadInt(s, "BeaconAt", 0, 59, 0, problems);
+  out.beacon.forMinutes = ReadInt(s, "BeaconFor", 1, 1440, 10, problems);
   if (out.beacon.everyMinutes > 0 && out.beacon.forMinutes > out.beacon.everyMinutes) {
-    problems.push_back("[station] beacon_for must not be longer than beacon_every: no repeating beacon");
+    problems.push_back("[station] BeaconFor must not be longer than BeaconEvery: no repeating beacon");
     out.beacon.everyMinutes = 0;
   }
   // QSettings splits a value at commas into a list.
-  for (const QString& item : s.value("recordings").toStringList()) {
+  for (const QString& item : s.value("Recordings").toStringList()) {
     if (item.trimmed().isEmpty()) continue;
     if (auto w = ParseDailyWindow(item.toStdString()))
       out.recordings.push_back(*w);
     else
-      problems.push_back("[station] recordings: \"" + item.toStdString() + "\" is not HH:MM-HH:MM");
+      problems.push_back("[station] Recordings: \"" + item.toStdString() + "\" is not HH:MM-HH:MM");
   }
-  if (s.contains("folder")) out.folder = s.value("folder").toString().toStdString();
-  out.grabFolder = s.value("grab_folder").toString().toStdString();
-  if (s.contains("http")) out.http = s.value("http").toString().trimmed().toStdString();
+  if (s.contains("Folder")) out.folder = s.value("Folder").toString().toStdString();
+  out.grabFolder = s.value("GrabFolder").toString().toStdString();
+  if (s.contains("Http")) out.http = s.value("Http").toString().trimmed().toStdString();
   return out;
 }
 

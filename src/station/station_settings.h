@@ -23,8 +23,4 @@ struct StationSettings {
 // left at its default and described in one line of `problems`.
 StationSettings ReadStationSettings(const std::string& path, std::vector<std::string>& problems);
 
-// The settings file used when none is named: Glacitype/glacitype.conf in
-// the user's configuration folder.
-std::string DefaultSettingsPath();
-
 }  // namespace glacitype

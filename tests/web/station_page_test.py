@@ -74,8 +74,8 @@ def get(url):
 def write_conf(folder, grabs):
     conf = os.path.join(folder, "glacitype.conf")
     with open(conf, "w") as f:
-        f.write("[station]\nbeacon_text=E\nbeacon_every=1\nbeacon_at=0\nbeacon_for=1\n"
-                "folder=%s\nhttp=127.0.0.1:0\ngrab_folder=%s\n" % (folder, grabs))
+        f.write("[station]\nBeaconText=E\nBeaconEvery=1\nBeaconAt=0\nBeaconFor=1\n"
+                "Folder=%s\nHttp=127.0.0.1:0\nGrabFolder=%s\n" % (folder, grabs))
     return conf
 
 
@@ -202,7 +202,7 @@ class StationOnTheSoundServer(unittest.TestCase):
         try:
             conf = os.path.join(folder, "glacitype.conf")
             with open(conf, "w") as f:
-                f.write("[station]\nfolder=%s\nhttp=127.0.0.1:0\n" % folder)
+                f.write("[station]\nFolder=%s\nHttp=127.0.0.1:0\n" % folder)
             station = Station(folder, conf)
             port = station.wait_line(r"station page on port (\d+)", 20).group(1)
             end = time.monotonic() + 20
