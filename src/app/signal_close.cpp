@@ -27,12 +27,13 @@ void Install(void (*handler)(int)) {
   action.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
 }
 
 }  // namespace
 
-SignalClose::SignalClose(std::function<void()> close, QObject* parent)
-    : QObject(parent), close_(std::move(close)) {
+SignalClose::SignalClose(std::function<void()> close, std::function<void()> hangup, QObject* parent)
+    : QObject(parent), close_(std::move(close)), hangup_(std::move(hangup)) {
   if (pipe(pipeFds) != 0) return;
   for (int fd : pipeFds) fcntl(fd, F_SETFD, FD_CLOEXEC);
   // A burst of signals must never block the handler.
@@ -41,9 +42,11 @@ SignalClose::SignalClose(std::function<void()> close, QObject* parent)
   notifier_ = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, [this] {
     char bytes[16];
-    while (read(pipeFds[0], bytes, sizeof bytes) > 0) {
-    }
-    if (close_) close_();
+    bool close = false, hangup = false;
+    for (ssize_t n; (n = read(pipeFds[0], bytes, sizeof bytes)) > 0;)
+      for (ssize_t i = 0; i < n; ++i) (bytes[i] == SIGHUP && hangup_ ? hangup : close) = true;
+    if (hangup) hangup_();
+    if (close && close_) close_();
   });
   Install(OnCloseSignal);
 }

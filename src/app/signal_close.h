@@ -15,12 +15,16 @@ namespace glacitype {
 class SignalClose : public QObject {
  public:
   // One at a time; the default handlers come back when it is destroyed.
-  explicit SignalClose(std::function<void()> close, QObject* parent = nullptr);
+  // With a hangup action, SIGHUP runs it in place of the close (the
+  // station re-reads its settings).
+  explicit SignalClose(std::function<void()> close, std::function<void()> hangup = {},
+                       QObject* parent = nullptr);
   ~SignalClose() override;
 
  private:
   QSocketNotifier* notifier_ = nullptr;
   std::function<void()> close_;
+  std::function<void()> hangup_;
 };
 
 }  // namespace glacitype

@@ -99,10 +99,18 @@ int RunStation(const std::vector<std::string>& args) {
       log.Line("warning: no station page: " + error);
   }
 
-  SignalClose stopSignals([&] {
-    station.Stop();
-    QCoreApplication::quit();
-  });
+  SignalClose stopSignals(
+      [&] {
+        station.Stop();
+        QCoreApplication::quit();
+      },
+      [&] {
+        std::vector<std::string> again;
+        StationSettings reread = ReadStationSettings(config, again);
+        for (const std::string& p : again) log.Line("warning: " + p);
+        settings.grabFolder = reread.grabFolder;
+        station.Reload(reread);
+      });
   QCoreApplication::exec();
   station.Stop();
   return 0;

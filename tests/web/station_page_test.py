@@ -184,6 +184,18 @@ class StationPageInBrowser(unittest.TestCase):
         self.assertEqual(self.station.stop(), 0)
         self.assertRegex(self.station.lines[-1], r"stopped$")
 
+    def test_hangup_rereads_the_settings(self):
+        conf = os.path.join(self.folder, "glacitype.conf")
+        with open(conf) as f:
+            text = f.read()
+        with open(conf, "w") as f:
+            f.write(text.replace("BeaconEvery=1\n", "BeaconEvery=30\n").replace("BeaconAt=0", "BeaconAt=7"))
+        self.station.proc.send_signal(signal.SIGHUP)
+        self.station.wait_line(r"settings (re-read|will be re-read)", 10)
+        self.station.wait_line(r"next beacon \S+ \d\d:(07|37) ", 90)
+        self.assertIsNone(self.station.proc.poll(), "SIGHUP must not stop the station")
+        self.assertEqual(self.station.stop(), 0)
+
     def wait(self, probe, timeout):
         end = time.monotonic() + timeout
         while time.monotonic() < end:
