@@ -1,0 +1,124 @@
+// "Send File": the loader puts the file into the transmit box, then the
+// transmitter sends the start of it through the Hell encoder, pixel by
+// pixel, keying the line of a port. The input is the file; its length
+// picks the Speed item. Only the first characters are sent: the loader
+// takes up to 1 MiB, and at speed 2 one character takes up to 500 blocks.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "audio/audio_input.h"
+#include "audio/audio_output.h"
+#include "common/memory_form.h"
+#include "common/station.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/serial/fake_serial_lines.h"
+#include "platform/wave/virtual_wave.h"
+#include "tx/cw_sender.h"
+#include "tx/hell_encoder.h"
+#include "tx/morse.h"
+#include "tx/ptt_lines.h"
+#include "tx/sequencer.h"
+#include "tx/tone_blocks.h"
+
+namespace glacitype::fuzz {
+namespace {
+
+constexpr std::size_t kCharactersSent = 8;
+
+// The transmit side of a station with a port on its serial lines, as the
+// window starts it up.
+struct Transmitter {
+  explicit Transmitter(int speed) {
+    station.LiveView = 1;
+    station.ColumnRepeatCount = 1u << speed;
+    station.config.callsign = "Q0ABC";
+    station.config.PttPort = "COM2";
+    BuildToneBlocks(blocks);
+    BuildCwIdent(station.config.callsign, blocks.ShortRamp, ident);
+    input.OpenAudioInput(kSampleRate);
+    output.OpenAudioOutput(kSampleRate);
+    lines.SetComMap("COM2", "fake-port");
+    lines.OpenPttPort();
+  }
+
+  Station station;
+  MemoryForm form;
+  wave::VirtualWaveIn waveIn;
+  wave::VirtualWaveOut waveOut;
+  AudioInput input{waveIn, station};
+  AudioOutput output{waveOut, station};
+  ToneBlocks blocks;
+  CwIdent ident;
+  TxPixelQueue queue;
+  serial::FakeSerialLines serialLines;
+  PttLines lines{serialLines, form, station};
+  CwSender cw{form, station, ident, output, lines};
+  TransmitSequencer seq{form, station, input, output, blocks, ident, queue, lines, cw};
+};
+
+// Tone pixels of one character, from the encoder on a queue of its own.
+std::size_t TonePixels(std::uint8_t code, std::uint32_t repeat) {
+  auto q = std::make_unique<TxPixelQueue>();
+  q->count = 1;
+  EncodeHellCharacter(*q, code, repeat);
+  return static_cast<std::size_t>(std::count(q->slot.begin() + 1, q->slot.begin() + q->count, 1));
+}
+
+}  // namespace
+}  // namespace glacitype::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace glacitype;
+  using namespace glacitype::fuzz;
+  const std::string file(reinterpret_cast<const char*>(data), size);
+  const std::string path = Scratch().Path("text.txt");
+  WriteFile(path, file);
+  auto tx = std::make_unique<Transmitter>(static_cast<int>(size % 3));
+  tx->form.dialogAnswers.push_back(path);
+  tx->seq.SendFile2Click();
+  FUZZ_CHECK(tx->form.warnings.empty(), tx->form.warnings.front());
+  FUZZ_CHECK(tx->form.Text(Ctl::Memo1) == file, "the box does not hold the file as it stands");
+
+  const std::size_t sent = std::min(file.size(), kCharactersSent);
+  tx->form.SetText(Ctl::Memo1, file.substr(0, sent));
+  // A character fits the queue whenever it is topped up, unless it is
+  // longer than the room above the low-water mark.
+  const std::uint32_t repeat = tx->station.ColumnRepeatCount;
+  std::size_t expectedTones = 0, blockLimit = 4;
+  bool allFit = true;
+  for (std::size_t i = 0; i < sent; ++i) {
+    const auto code = static_cast<std::uint8_t>(file[i]);
+    expectedTones += TonePixels(code, repeat);
+    blockLimit += 1 + HellCharacterPixels(code, repeat);
+    allFit = allFit && HellCharacterPixels(code, repeat) < TxPixelQueue::kSlots - TxPixelQueue::kLowWater - 1;
+  }
+
+  bool finished = false;
+  std::size_t tones = 0, refills = 0;
+  tx->output.SetRefill([&](std::uint32_t index) {
+    if (finished) return;
+    tx->seq.RefillPlaybackBuffer(index);
+    ++refills;
+    const std::int16_t* written = tx->output.Buffer(index);
+    const bool tone = std::equal(written, written + kBlockSamples, tx->blocks.PixelToneBlock.begin());
+    FUZZ_CHECK(tone || std::equal(written, written + kBlockSamples, tx->blocks.SilentBlock.begin()),
+               "refill " + std::to_string(refills) + " is neither a tone nor a silent pixel");
+    FUZZ_CHECK(!tone || tx->serialLines.dtr, "a tone pixel went out with the key line down");
+    tones += tone;
+    finished = tx->queue.count == 0 && tx->form.Text(Ctl::Memo1).empty();
+  });
+  tx->seq.StartTransmit();
+  FUZZ_CHECK(tx->serialLines.rts, "PTT is down while transmitting");
+  while (!finished && tx->waveOut.CompleteNext()) {
+    tx->waveOut.ClearPlayed();
+    FUZZ_CHECK(refills <= blockLimit, "still sending after " + std::to_string(refills) + " blocks");
+  }
+  tx->seq.StopTransmit();
+  FUZZ_CHECK(finished, "playback stopped before the text was sent");
+  FUZZ_CHECK(!tx->serialLines.dtr && !tx->serialLines.rts, "the transmitter was left keyed");
+  FUZZ_CHECK(allFit ? tones == expectedTones : tones <= expectedTones,
+             std::to_string(tones) + " tone pixels of " + std::to_string(expectedTones));
+  return 0;
+}
