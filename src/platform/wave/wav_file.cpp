@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <fstream>
+#include <string_view>
 
 #include "common/audio_block.h"
 
@@ -15,9 +17,24 @@ struct SndFile {
   ~SndFile() { if (f) sf_close(f); }
 };
 
+// A WAV file starts "RIFF" (or big-endian "RIFX"), its size, "WAVE".
+bool HasWavHeader(std::ifstream& in) {
+  char head[12] = {};
+  if (!in.read(head, sizeof head)) return false;
+  const std::string_view riff(head, 4), wave(head + 8, 4);
+  return (riff == "RIFF" || riff == "RIFX") && wave == "WAVE";
+}
+
 // Opens and validates; on success the handle is left open at the first sample.
 bool OpenChecked(const std::string& path, SndFile& file, SF_INFO& info, std::string& error) {
   info = {};
+  // Anything else is refused before libsndfile guesses its format: its MPEG
+  // decoder writes warnings of its own to standard error. A file that cannot
+  // be opened is left to libsndfile, which says why.
+  if (std::ifstream probe(path, std::ios::binary); probe && !HasWavHeader(probe)) {
+    error = path + ": not a WAV file";
+    return false;
+  }
   file.f = sf_open(path.c_str(), SFM_READ, &info);
   if (!file.f) {
     error = path + ": " + sf_strerror(nullptr);
