@@ -3,6 +3,7 @@
 #include "cli/send.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/clock/system_clock.h"
+#include "platform/rig/hamlib_lines.h"
 #include "platform/serial/fake_serial_lines.h"
 #include "platform/serial/posix_serial_lines.h"
 #include "platform/wave/soundcard_wave.h"
@@ -23,7 +24,12 @@ std::unique_ptr<DeviceSet> MakeDevices(const Options& options) {
     set->output = std::make_unique<wave::WavFileWaveOut>(options.txFile);
   else
     set->output = std::make_unique<wave::SoundcardWaveOut>(options.outputDevice);
-  set->serial = std::make_unique<serial::PosixSerialLines>();
+  const RadioSettings& radio = options.radio;
+  if (radio.ptt == PttMethod::Serial)
+    set->serial = std::make_unique<serial::PosixSerialLines>();
+  else
+    set->serial = std::make_unique<rig::HamlibLines>(rig::RigSetup{
+        radio.ptt == PttMethod::Cm108, radio.rigModel, radio.rigDevice, radio.rigSpeed, radio.cm108Gpio});
   set->clock = std::make_unique<SystemClock>();
   return set;
 }

@@ -8,6 +8,9 @@ constexpr const char* kNone = "NONE";
 constexpr const char* kCannotOpen = "Cannot open COM Port";
 constexpr const char* kCannotDrive =
     "PTT and keying lines cannot be driven on this port\nTransmission goes on by audio only";
+constexpr const char* kRigNoAnswer = "The rig does not answer\nNothing is transmitted";
+constexpr const char* kRigLost = "The rig stopped answering\nThe transmission is stopped";
+constexpr const char* kRigPttOff = "The rig reports PTT off during the transmission";
 
 }  // namespace
 
@@ -29,7 +32,10 @@ void PttLines::OpenPttPort() {
   driven_ = false;
   std::string error;
   if (!lines_.Open(DeviceFor(station_.config.PttPort), error)) {
-    form_.Warning(kCannotOpen);
+    form_.Warning(KeyedByRig() ? "Cannot open the rig: " + error : kCannotOpen);
+  } else if (KeyedByRig()) {
+    driven_ = lines_.SetRts(false);
+    if (!driven_) form_.Warning(kRigNoAnswer);
   } else {
     // A tty comes up with both lines raised; the transmitter must not be
     // switched on just because the port was opened.
@@ -46,7 +52,38 @@ void PttLines::SetPttLine(bool on) {
 }
 
 void PttLines::SetKeyLine(bool on) {
-  if (driven_) lines_.SetDtr(on);
+  if (driven_ && !KeyedByRig()) lines_.SetDtr(on);
+}
+
+bool PttLines::ReadyToTransmit() {
+  if (station_.config.PttPort == kNone || !KeyedByRig()) return true;
+  std::string error;
+  if (!lines_.IsOpen() && lines_.Open(DeviceFor(station_.config.PttPort), error)) {
+    driven_ = true;
+    station_.PttPortOpen = 1;
+  }
+  if (lines_.IsOpen() && lines_.ReadPtt() != serial::PttReading::Lost) {
+    driven_ = true;
+    mismatchWarned_ = false;
+    return true;
+  }
+  form_.Warning(kRigNoAnswer);
+  return false;
+}
+
+bool PttLines::RigStillKeyed() {
+  if (!driven_ || !KeyedByRig()) return true;
+  const serial::PttReading ptt = lines_.ReadPtt();
+  if (ptt == serial::PttReading::Lost) {
+    ClosePttPort();
+    form_.Warning(kRigLost);
+    return false;
+  }
+  if (ptt == serial::PttReading::Off && !mismatchWarned_) {
+    mismatchWarned_ = true;
+    form_.Warning(kRigPttOff);
+  }
+  return true;
 }
 
 void PttLines::ClosePttPort() {

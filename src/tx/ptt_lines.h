@@ -51,12 +51,24 @@ class PttLines {
   // True while an open port accepts line control.
   bool LinesDriven() const { return driven_; }
 
+  // A rig keyed by its own command (Hamlib CAT or CM108) rather than by
+  // serial lines: it has PTT alone, and it must answer.
+  bool KeyedByRig() const { return !lines_.HasKeyLine(); }
+  // Before Tx ON: true unless PTT goes to a rig that does not answer (one
+  // warning, PTT stays off). A rig that could not be opened is tried again.
+  bool ReadyToTransmit();
+  // Once per played block of a transmission: false, with a warning, when
+  // the rig no longer answers (its PTT is then let go); a rig that reports
+  // PTT off while it should be on is warned of once per transmission.
+  bool RigStillKeyed();
+
  private:
   serial::SerialLines& lines_;
   Form& form_;
   Station& station_;
   std::map<std::string, std::string> comMap_;
   bool driven_ = false;
+  bool mismatchWarned_ = false;
 };
 
 }  // namespace glacitype

@@ -36,6 +36,7 @@ TransmitSequencer::TransmitSequencer(Form& form, Station& station, AudioInput& i
 }
 
 void TransmitSequencer::StartTransmit() {
+  if (!lines_.ReadyToTransmit()) return;
   station_.TransmitActive = 1;
   close_ = BeaconClose::kNone;
   FocusMemo1(form_, station_);
@@ -131,6 +132,7 @@ void TransmitSequencer::RefillPlaybackBuffer(std::uint32_t index) {
   std::copy_n(block, kBlockSamples, output_.Buffer(index));
   output_.Write(index);
   TopUpQueue();
+  if (station_.TransmitActive && !lines_.RigStillKeyed()) StopTransmit();
 }
 
 const std::int16_t* TransmitSequencer::ChooseBlock(std::uint32_t index) {

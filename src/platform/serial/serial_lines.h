@@ -6,6 +6,11 @@
 
 namespace glacitype::serial {
 
+// What a device says of its PTT.
+enum class PttReading { On, Off, Unknown, Lost };
+
+// The transmitter's PTT and keying lines. Backends: a serial port's RTS and
+// DTR, and a rig keyed through Hamlib (platform/rig), which has PTT alone.
 class SerialLines {
  public:
   virtual ~SerialLines() = default;
@@ -18,6 +23,16 @@ class SerialLines {
   virtual bool SetRts(bool on) = 0;
   virtual bool SetDtr(bool on) = 0;
   virtual void Close() = 0;
+
+  // False where there is no keying line (a rig keyed by its own command or
+  // by a CM108 pin): the pixels and the Morse identification then go by
+  // tone alone.
+  virtual bool HasKeyLine() const { return true; }
+  // PTT as the device reports it: Unknown where it cannot say (serial lines
+  // are not read back), Lost once it no longer answers.
+  virtual PttReading ReadPtt() { return PttReading::Unknown; }
+  // The rig's dial frequency in Hz; 0 where there is no rig to ask.
+  virtual double ReadFrequency() { return 0; }
 };
 
 }  // namespace glacitype::serial

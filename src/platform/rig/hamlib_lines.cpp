@@ -1,0 +1,143 @@
+#include "platform/rig/hamlib_lines.h"
+
+#include <hamlib/rig.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+namespace glacitype::rig {
+
+namespace {
+
+constexpr int kDummyModel = 1;       // Hamlib's dummy rig: carries a CM108 PTT alone
+constexpr int kNetRigctlModel = 2;   // a rigctld on the network
+constexpr unsigned kCrashAnswerSeconds = 1;
+
+// The one rig open now, for the crash handler.
+RIG* openRig = nullptr;
+bool openIsNet = false;
+bool openIsCm108 = false;
+unsigned char cm108Off[5] = {};
+
+bool SetConf(RIG* rig, const char* name, const std::string& value) {
+  return rig_set_conf(rig, rig_token_lookup(rig, name), value.c_str()) == RIG_OK;
+}
+
+std::string Error(int code) { return rigerror2(code); }
+
+}  // namespace
+
+HamlibLines::HamlibLines(RigSetup setup) : setup_(std::move(setup)) { rig_set_debug(RIG_DEBUG_NONE); }
+
+bool HamlibLines::Open(const std::string&, std::string& error) {
+  Close();
+  RIG* rig = rig_init(setup_.cm108 ? kDummyModel : setup_.model);
+  if (!rig) {
+    error = "Hamlib knows no rig model " + std::to_string(setup_.model);
+    return false;
+  }
+  bool set = true;
+  if (setup_.cm108) {
+    set = SetConf(rig, "ptt_type", "CM108") && SetConf(rig, "ptt_bitnum", std::to_string(setup_.gpio - 1));
+    if (!setup_.device.empty()) set = set && SetConf(rig, "ptt_pathname", setup_.device);
+  } else {
+    if (!setup_.device.empty()) set = SetConf(rig, "rig_pathname", setup_.device);
+    if (setup_.speed > 0) set = set && SetConf(rig, "serial_speed", std::to_string(setup_.speed));
+  }
+  if (!set) {
+    rig_cleanup(rig);
+    error = "the rig settings are not valid for this model";
+    return false;
+  }
+  // Every read asks the rig itself, so a rig that is gone is noticed.
+  rig_set_cache_timeout_ms(rig, HAMLIB_CACHE_ALL, 0);
+  if (const int code = rig_open(rig); code != RIG_OK) {
+    rig_cleanup(rig);
+    error = Error(code);
+    return false;
+  }
+  rig_ = rig;
+  if (ReadPtt() == serial::PttReading::Lost) {
+    Close();
+    error = "the rig does not answer";
+    return false;
+  }
+  openRig = rig;
+  openIsNet = !setup_.cm108 && setup_.model == kNetRigctlModel;
+  openIsCm108 = setup_.cm108;
+  const unsigned char mask = static_cast<unsigned char>(1u << (setup_.gpio - 1));
+  cm108Off[3] = mask;   // report 0, then data 0 (pin low) under this pin's mask
+  return true;
+}
+
+bool HamlibLines::SetRts(bool on) {
+  if (!rig_) return false;
+  return rig_set_ptt(rig_, RIG_VFO_CURR, on ? RIG_PTT_ON : RIG_PTT_OFF) == RIG_OK;
+}
+
+serial::PttReading HamlibLines::ReadPtt() {
+  if (!rig_) return serial::PttReading::Lost;
+  // A CM108 pin cannot be read back, and some rigs cannot tell their PTT:
+  // then only the frequency shows that the rig still answers.
+  if (setup_.cm108) return serial::PttReading::Unknown;
+  if (!rig_->caps->get_ptt) {
+    freq_t hz = 0;
+    if (rig_->caps->get_freq && rig_get_freq(rig_, RIG_VFO_CURR, &hz) != RIG_OK) return serial::PttReading::Lost;
+    return serial::PttReading::Unknown;
+  }
+  ptt_t ptt = RIG_PTT_OFF;
+  if (rig_get_ptt(rig_, RIG_VFO_CURR, &ptt) != RIG_OK) return serial::PttReading::Lost;
+  return ptt == RIG_PTT_OFF ? serial::PttReading::Off : serial::PttReading::On;
+}
+
+double HamlibLines::ReadFrequency() {
+  freq_t hz = 0;
+  if (!rig_ || setup_.cm108 || !rig_->caps->get_freq) return 0;
+  return rig_get_freq(rig_, RIG_VFO_CURR, &hz) == RIG_OK ? hz : 0;
+}
+
+void HamlibLines::Close() {
+  if (!rig_) return;
+  if (openRig == rig_) openRig = nullptr;
+  rig_set_ptt(rig_, RIG_VFO_CURR, RIG_PTT_OFF);
+  rig_close(rig_);
+  rig_cleanup(rig_);
+  rig_ = nullptr;
+}
+
+void HamlibLines::CrashPttOff() {
+  RIG* rig = openRig;
+  if (!rig) return;
+  if (openIsNet) {
+    static const char kOff[] = "T 0\n";
+    [[maybe_unused]] const ssize_t n = ::write(rig->state.rigport.fd, kOff, sizeof kOff - 1);
+  } else if (openIsCm108) {
+    [[maybe_unused]] const ssize_t n = ::write(rig->state.pttport.fd, cm108Off, sizeof cm108Off);
+  } else {
+    // Not signal-safe, but the process ends either way; the alarm ends it
+    // if the rig never answers.
+    ::alarm(kCrashAnswerSeconds);
+    rig_set_ptt(rig, RIG_VFO_CURR, RIG_PTT_OFF);
+  }
+}
+
+std::vector<RigModel> ListRigModels() {
+  rig_set_debug(RIG_DEBUG_NONE);
+  rig_load_all_backends();
+  std::vector<RigModel> models;
+  rig_list_foreach(
+      [](const rig_caps* caps, rig_ptr_t data) {
+        static_cast<std::vector<RigModel>*>(data)->push_back(
+            {static_cast<int>(caps->rig_model), caps->mfg_name, caps->model_name});
+        return 1;   // go on
+      },
+      &models);
+  std::sort(models.begin(), models.end(), [](const RigModel& a, const RigModel& b) {
+    return a.maker != b.maker ? a.maker < b.maker : a.name < b.name;
+  });
+  return models;
+}
+
+}  // namespace glacitype::rig

@@ -1,0 +1,106 @@
+// PTT through Hamlib against a real rigctld with the dummy rig, reached as
+// Hamlib's NET rigctl model: what rigctld itself reports after every step,
+// a rigctld that goes away, and the rigs that cannot be opened.
+#include "platform/rig/hamlib_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/rigctld.h"
+
+namespace glacitype::rig {
+namespace {
+
+using serial::PttReading;
+
+RigSetup NetRig(const Rigctld& rigctld) {
+  RigSetup setup;
+  setup.model = 2;
+  setup.device = rigctld.Address();
+  return setup;
+}
+
+TEST(HamlibLinesTest, PttFollowsEveryCallAndCloseDropsIt) {
+  Rigctld rigctld;
+  ASSERT_TRUE(rigctld.Answers());
+  HamlibLines lines(NetRig(rigctld));
+  std::string error;
+  ASSERT_TRUE(lines.Open("COM2", error)) << error;
+  EXPECT_FALSE(lines.HasKeyLine());
+  EXPECT_EQ(rigctld.Ptt(), 0);
+  EXPECT_EQ(lines.ReadPtt(), PttReading::Off);
+
+  ASSERT_TRUE(lines.SetRts(true));
+  EXPECT_EQ(rigctld.Ptt(), 1);
+  EXPECT_EQ(lines.ReadPtt(), PttReading::On);
+  EXPECT_FALSE(lines.SetDtr(true)) << "a rig has no keying line";
+  ASSERT_TRUE(lines.SetRts(false));
+  EXPECT_EQ(rigctld.Ptt(), 0);
+  // The dummy rig's dial.
+  EXPECT_GT(lines.ReadFrequency(), 0.0);
+
+  // Closed while keyed: the rig is unkeyed first.
+  ASSERT_TRUE(lines.SetRts(true));
+  lines.Close();
+  EXPECT_FALSE(lines.IsOpen());
+  EXPECT_EQ(rigctld.Ptt(), 0);
+}
+
+TEST(HamlibLinesTest, RigctldGoneIsNoticedByTheNextCall) {
+  Rigctld rigctld;
+  HamlibLines lines(NetRig(rigctld));
+  std::string error;
+  ASSERT_TRUE(lines.Open("COM2", error)) << error;
+  ASSERT_TRUE(lines.SetRts(true));
+  rigctld.Kill();
+  EXPECT_EQ(lines.ReadPtt(), PttReading::Lost);
+  EXPECT_FALSE(lines.SetRts(false));
+  EXPECT_EQ(lines.ReadFrequency(), 0.0);
+  lines.Close();
+}
+
+TEST(HamlibLinesTest, RigsThatCannotBeOpenedSayWhy) {
+  std::string freePort;
+  {
+    Rigctld gone;
+    freePort = gone.Address();
+  }
+  struct Row {
+    RigSetup setup;
+    const char* error;
+  };
+  const Row rows[] = {
+      {{false, 2, freePort, 0, 3}, ""},                          // nothing listens there
+      {{false, 999999, "", 0, 3}, "Hamlib knows no rig model 999999"},
+      {{true, 0, "/nonexistent/hidraw0", 0, 3}, ""},             // no such CM108
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.setup.device);
+    HamlibLines lines(row.setup);
+    std::string error;
+    EXPECT_FALSE(lines.Open("COM2", error));
+    EXPECT_FALSE(lines.IsOpen());
+    EXPECT_FALSE(error.empty());
+    EXPECT_NE(error.find(row.error), std::string::npos) << error;
+    EXPECT_FALSE(lines.SetRts(true));
+    EXPECT_EQ(lines.ReadPtt(), PttReading::Lost);
+  }
+}
+
+TEST(HamlibLinesTest, ModelListHoldsHamlibsOwnRigsByMaker) {
+  const std::vector<RigModel> models = ListRigModels();
+  ASSERT_GT(models.size(), 100u);
+  auto has = [&](int model, const char* name) {
+    return std::any_of(models.begin(), models.end(),
+                       [&](const RigModel& m) { return m.model == model && m.name == name; });
+  };
+  EXPECT_TRUE(has(1, "Dummy"));
+  EXPECT_TRUE(has(2, "NET rigctl"));
+  EXPECT_TRUE(std::is_sorted(models.begin(), models.end(), [](const RigModel& a, const RigModel& b) {
+    return a.maker != b.maker ? a.maker < b.maker : a.name < b.name;
+  }));
+}
+
+}  // namespace
+}  // namespace glacitype::rig
