@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <string>
 
 namespace glacitype::rig {
@@ -26,6 +27,19 @@ bool SetConf(RIG* rig, const char* name, const std::string& value) {
 }
 
 std::string Error(int code) { return rigerror2(code); }
+
+// Hamlib 4.5's rig_open keeps the pointer that setlocale(LC_ALL, NULL)
+// returns across a setlocale of its own, which frees it, unless the locale
+// is "C" (a name that is never freed). The open runs under "C", and the
+// program's locale comes back after it.
+int OpenUnderCLocale(RIG* rig) {
+  const char* current = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = current ? current : "C";
+  std::setlocale(LC_ALL, "C");
+  const int code = rig_open(rig);
+  std::setlocale(LC_ALL, saved.c_str());
+  return code;
+}
 
 }  // namespace
 
@@ -53,7 +67,7 @@ bool HamlibLines::Open(const std::string&, std::string& error) {
   }
   // Every read asks the rig itself, so a rig that is gone is noticed.
   rig_set_cache_timeout_ms(rig, HAMLIB_CACHE_ALL, 0);
-  if (const int code = rig_open(rig); code != RIG_OK) {
+  if (const int code = OpenUnderCLocale(rig); code != RIG_OK) {
     rig_cleanup(rig);
     error = Error(code);
     return false;
