@@ -29,6 +29,7 @@
 #include <iterator>
 
 #include "app/form_widgets.h"
+#include "app/transmit_box.h"
 #include "tx/text_codes.h"
 
 using glacitype::Ctl;
@@ -294,7 +295,7 @@ void TForm1::BuildControls() {
   MakeLabel(client, Ctl::Label48, "Max.", 576, 288);
 
   // Windowed controls in the order of the form, later ones on top.
-  auto* memo1 = new QPlainTextEdit(client);
+  auto* memo1 = new glacitype::TransmitBox(client);
   memo1->setGeometry(8, 336, 625, 41);
   memo1->setTabChangesFocus(true);
   memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -562,8 +563,13 @@ std::string TForm1::Text(Ctl c) const {
   if (w == this) return ToLatin1(windowTitle());
   if (const auto* memo = qobject_cast<const QPlainTextEdit*>(w)) {
     // The box's line breaks read as CR LF; a no-break space stays one.
-    QString raw = memo->document()->toRawText();
-    raw.replace(QChar::ParagraphSeparator, '\n').replace(QChar::LineSeparator, '\n');
+    QString raw;
+    if (const auto* box = dynamic_cast<const glacitype::TransmitBox*>(memo)) {
+      raw = box->TransmitText();
+    } else {
+      raw = memo->document()->toRawText();
+      raw.replace(QChar::ParagraphSeparator, '\n').replace(QChar::LineSeparator, '\n');
+    }
     std::string text = ToLatin1(raw);
     std::string out;
     out.reserve(text.size() * 2);
@@ -594,9 +600,11 @@ void TForm1::SetText(Ctl c, const std::string& text) {
   if (w == this) {
     setWindowTitle(t);
     setAccessibleName(t);
+  } else if (auto* box = dynamic_cast<glacitype::TransmitBox*>(w)) {
+    box->SetTransmitText(t);
+    lineBreakHalfTaken_ = false;
   } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
     memo->setPlainText(t);
-    if (c == Ctl::Memo1) lineBreakHalfTaken_ = false;
   } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
     edit->setText(t);
   } else if (auto* label = qobject_cast<QLabel*>(w)) {
@@ -617,7 +625,9 @@ void TForm1::SetText(Ctl c, const std::string& text) {
 
 void TForm1::InsertText(Ctl c, const std::string& text) {
   QWidget* w = Widget(c);
-  if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+  if (auto* box = dynamic_cast<glacitype::TransmitBox*>(w)) {
+    box->InsertTransmitText(FromLatin1(text));
+  } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
     // Through the box's own caret, which then stands after the text.
     memo->insertPlainText(FromLatin1(text));
   } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
@@ -637,8 +647,9 @@ int TForm1::TakeFirstCharacter(Ctl c) {
     edit->end(false);
     return static_cast<unsigned char>(ToLatin1(first).at(0));
   }
-  auto* memo = qobject_cast<QPlainTextEdit*>(w);
+  auto* memo = dynamic_cast<glacitype::TransmitBox*>(w);
   if (!memo) return -1;
+  memo->DropLeadingJoins();
   QTextDocument* document = memo->document();
   if (document->isEmpty()) return -1;
   int code = 0;

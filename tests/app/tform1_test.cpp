@@ -434,6 +434,71 @@ TEST_F(WindowTest, TakeFirstCharacterCutsTheHeadOfMemo1) {
   EXPECT_EQ(form.Text(Ctl::Memo1), "\nZ");
 }
 
+// Where two texts first differ, for a short failure message.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  if (a == b) return "";
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at " +
+         std::to_string(i) + ": \"" + a.substr(i, 12) + "\" against \"" + b.substr(i, 12) + "\"";
+}
+
+// A text with long lines, as a loaded file or a paste brings it: every
+// character comes out in order, as one take each (a line break as two),
+// each on the clipboard; the box reads back the text as it was given,
+// also after the operator's edits.
+TEST_F(WindowTest, ALongTextIsTakenInOrder) {
+  std::string line;
+  for (int i = 0; line.size() < 3000; ++i) line += i % 7 == 6 ? ' ' : static_cast<char>('A' + i % 26);
+  const std::string text = line + "\xe9" + std::string(1500, 'W') + "\r\n" + line + "\r\nK";
+  form.SetText(Ctl::Memo1, text);
+  EXPECT_EQ(FirstDifference(form.Text(Ctl::Memo1), text), "");
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int code = form.TakeFirstCharacter(Ctl::Memo1);
+    ASSERT_EQ(code, static_cast<unsigned char>(text[i])) << i;
+    ASSERT_EQ(QGuiApplication::clipboard()->text(), QString(QChar(code))) << i;
+    if (i % 1000 == 0) {
+      ASSERT_EQ(FirstDifference(form.Text(Ctl::Memo1), text.substr(i + 1)), "") << i;
+    }
+  }
+  EXPECT_EQ(form.TakeFirstCharacter(Ctl::Memo1), -1);
+  EXPECT_EQ(form.Text(Ctl::Memo1), "");
+
+  // A long paste, and a long insertion, at the caret.
+  form.SetText(Ctl::Memo1, "CQ ");
+  memo(Ctl::Memo1)->moveCursor(QTextCursor::End);
+  QGuiApplication::clipboard()->setText(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+  memo(Ctl::Memo1)->paste();
+  EXPECT_EQ(FirstDifference(form.Text(Ctl::Memo1), "CQ " + line), "");
+  form.InsertText(Ctl::Memo1, line);
+  EXPECT_EQ(FirstDifference(form.Text(Ctl::Memo1), "CQ " + line + line), "");
+  for (char c : "CQ " + line) ASSERT_EQ(form.TakeFirstCharacter(Ctl::Memo1), static_cast<unsigned char>(c));
+  EXPECT_EQ(FirstDifference(form.Text(Ctl::Memo1), line), "");
+
+  // The operator's edits in long lines: joining two lines, deleting the
+  // character before and after any point, breaking a line.
+  const std::string head = line.substr(0, 2000);
+  const std::string tail = line.substr(2000);
+  form.SetText(Ctl::Memo1, head + "%" + tail + "\r\n#" + line);
+  auto caretAt = [&](const char* marker) {
+    const QTextCursor found = memo(Ctl::Memo1)->document()->find(marker);
+    ASSERT_FALSE(found.isNull()) << marker;
+    QTextCursor caret = memo(Ctl::Memo1)->textCursor();
+    caret.setPosition(found.selectionStart());
+    memo(Ctl::Memo1)->setTextCursor(caret);
+  };
+  caretAt("#");
+  QTest::keyClick(memo(Ctl::Memo1), Qt::Key_Backspace);
+  EXPECT_EQ(FirstDifference(form.Text(Ctl::Memo1), head + "%" + tail + "#" + line), "");
+  caretAt("%");
+  QGuiApplication::clipboard()->setText("\n");
+  memo(Ctl::Memo1)->paste();
+  EXPECT_EQ(FirstDifference(form.Text(Ctl::Memo1), head + "\r\n%" + tail + "#" + line), "");
+  for (int i = 0; i < 600; ++i) QTest::keyClick(memo(Ctl::Memo1), Qt::Key_Backspace);
+  for (int i = 0; i < 600; ++i) QTest::keyClick(memo(Ctl::Memo1), Qt::Key_Delete);
+  EXPECT_EQ(FirstDifference(form.Text(Ctl::Memo1), head.substr(0, 2000 - 599) + tail.substr(599) + "#" + line), "");
+}
+
 TEST_F(WindowTest, TextsCrossTheFormAsLatin1) {
   std::string all;
   for (int code = 32; code < 256; ++code) all += static_cast<char>(code);
