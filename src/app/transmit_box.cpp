@@ -1,5 +1,7 @@
 #include "app/transmit_box.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
@@ -91,13 +93,24 @@ void TransmitBox::Insert(QTextCursor& cursor, const QString& text) {
   cursor.endEditBlock();
 }
 
-QString TransmitBox::TransmitText() const {
+QString TransmitBox::TransmitText() const { return TextBetween(0, document()->characterCount() - 1); }
+
+QString TransmitBox::TextBetween(int from, int to) const {
   QString text;
-  for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next()) {
-    text += b.text();
-    if (b.next().isValid() && b.userState() != kJoin) text += u'\n';
+  for (QTextBlock b = document()->findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
+    const int start = std::max(from, b.position()) - b.position();
+    const int end = std::min(to, b.position() + b.length() - 1) - b.position();
+    text += b.text().sliced(start, end - start);
+    if (b.position() + b.length() - 1 < to && b.userState() != kJoin) text += u'\n';
   }
   return text.replace(QChar::LineSeparator, u'\n');
+}
+
+QMimeData* TransmitBox::createMimeDataFromSelection() const {
+  const QTextCursor cursor = textCursor();
+  auto* data = new QMimeData;
+  data->setText(TextBetween(cursor.selectionStart(), cursor.selectionEnd()));
+  return data;
 }
 
 void TransmitBox::DropLeadingJoins() {

@@ -31,13 +31,17 @@ class TransmitBox : public QPlainTextEdit {
   void InsertTransmitText(const QString& text);
   // The text, every line break as "\n".
   QString TransmitText() const;
+  // The text between two positions of the document, likewise.
+  QString TextBetween(int from, int to) const;
   // Removes the joins at the start of the document, so that its first
   // character is the first character of the text.
   void DropLeadingJoins();
 
  protected:
-  // Pasted and dropped text is broken into pieces too.
+  // Pasted and dropped text is broken into pieces too; copied, cut and
+  // dragged text is the text without the joins.
   void insertFromMimeData(const QMimeData* source) override;
+  QMimeData* createMimeDataFromSelection() const override;
   void keyPressEvent(QKeyEvent* e) override;
 
  private:

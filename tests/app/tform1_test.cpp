@@ -475,6 +475,15 @@ TEST_F(WindowTest, ALongTextIsTakenInOrder) {
   for (char c : "CQ " + line) ASSERT_EQ(form.TakeFirstCharacter(Ctl::Memo1), static_cast<unsigned char>(c));
   EXPECT_EQ(FirstDifference(form.Text(Ctl::Memo1), line), "");
 
+  // Copied, the text comes out as it stands.
+  form.SetText(Ctl::Memo1, line + "\r\n" + line);
+  memo(Ctl::Memo1)->selectAll();
+  memo(Ctl::Memo1)->copy();
+  const QString copied = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(copied == QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())) + "\n" +
+                           QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())))
+      << copied.size();
+
   // The operator's edits in long lines: joining two lines, deleting the
   // character before and after any point, breaking a line.
   const std::string head = line.substr(0, 2000);
