@@ -45,14 +45,16 @@ void Receiver::StartupDisplays() {
 void Receiver::ClearHellPicture() {
   const Rect all{0, 0, image2_.Width(), image2_.Height()};
   image2_.CopyRect(all, all, CopyMode::Whiteness);
+  image2Times_.Clear();
 }
 
-void Receiver::ReceiveStep(const AudioBlock& CaptureBlock, RecordSink* sink) {
+void Receiver::ReceiveStep(const AudioBlock& CaptureBlock, RecordSink* sink, TimeStamp captured) {
   const int wx = image3_.Width() - 1;
   const int hx = image2_.Width() - 1;
   analyser_.CaptureReadPos = 0;
   while (analyser_.CaptureReadPos < kBlockSamples) {
     image3_.CopyRect(waterfallDst_, waterfallSrc_, CopyMode::SrcCopy);
+    image3Times_.Scroll();
     if (analyser_.ComputeSpectrum(CaptureBlock)) RaiseOverload();
     analyser_.ExtractColumn(column_);
 
@@ -60,6 +62,7 @@ void Receiver::ReceiveStep(const AudioBlock& CaptureBlock, RecordSink* sink) {
       const bool marker = y == kMarkerRowTop || y == kMarkerRowBottom;
       image3_.SetPixel(wx, y, marker ? kMarkerColour : display_.DisplayColour(column_[y]));
     }
+    image3Times_.Drew(captured);
 
     if (sink) sink->AppendRecord(column_);
 
@@ -68,11 +71,13 @@ void Receiver::ReceiveStep(const AudioBlock& CaptureBlock, RecordSink* sink) {
       image2_.SetPixel(hx, kBandRows * b + hellRowIndex_, c);
       image2_.SetPixel(hx, kBandRows * b + hellRowIndex_ + kHellColumnRows, c);
     }
+    image2Times_.Drew(captured);
 
     form_.Repaint(Ctl::Image3);
     if (--hellRowIndex_ < 0) {
       hellRowIndex_ = kHellColumnRows - 1;
       image2_.CopyRect(hellDst_, hellSrc_, CopyMode::SrcCopy);
+      image2Times_.Scroll();
       form_.Repaint(Ctl::Image2);
     }
   }

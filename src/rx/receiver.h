@@ -13,6 +13,7 @@
 #include "common/form.h"
 #include "common/spectrum_column.h"
 #include "common/station.h"
+#include "grab/column_times.h"
 #include "platform/pixels/pixel_surface.h"
 #include "rx/analyser.h"
 #include "rx/display_mapping.h"
@@ -44,14 +45,16 @@ class Receiver {
   // threshold of 0.
   void StartupDisplays();
 
-  // Image2 all white, as at start-up (the viewer's mode changes use it).
+  // Image2 all white, as at start-up (the viewer's mode changes use it),
+  // and its columns without a time.
   void ClearHellPicture();
 
   // The work of one receive poll on a captured block: every frame scrolls
   // and draws the waterfall, hands the column to sink (if any), draws the
   // Hell pixels and moves HellRowIndex. Image3 is repainted every frame,
-  // Image2 only after it scrolled.
-  void ReceiveStep(const AudioBlock& CaptureBlock, RecordSink* sink);
+  // Image2 only after it scrolled. captured: the block's capture time in
+  // UTC, kept for every column it is drawn into (0: unknown).
+  void ReceiveStep(const AudioBlock& CaptureBlock, RecordSink* sink, TimeStamp captured = 0);
 
   void Timer1Timer();       // overload indicator back to green
   void TrackBar1Change();   // Sensitivity: gain = Position^2 x 0.00001
@@ -59,6 +62,12 @@ class Receiver {
 
   PixelSurface& Image2() { return image2_; }
   PixelSurface& Image3() { return image3_; }
+  const PixelSurface& Image2() const { return image2_; }
+  const PixelSurface& Image3() const { return image3_; }
+  using HellTimes = ColumnTimes<kHellWidth>;
+  using WaterfallTimes = ColumnTimes<kWaterfallWidth>;
+  const HellTimes& Image2Times() const { return image2Times_; }
+  const WaterfallTimes& Image3Times() const { return image3Times_; }
   DisplayMapping& Display() { return display_; }
   std::int32_t& HellRowIndex() { return hellRowIndex_; }
   const SpectrumColumn& Column() const { return column_; }
@@ -81,6 +90,8 @@ class Receiver {
   SpectrumColumn column_{};
   PixelSurface image2_{kHellWidth, kHellHeight};
   PixelSurface image3_{kWaterfallWidth, kWaterfallHeight};
+  HellTimes image2Times_;
+  WaterfallTimes image3Times_;
   DisplayMapping display_;
   std::int32_t hellRowIndex_ = 13;
   Rect waterfallSrc_, waterfallDst_, hellSrc_, hellDst_;

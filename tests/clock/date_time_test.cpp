@@ -136,6 +136,10 @@ TEST(DateTime, StampsCountHundredNanosecondsFrom1601) {
   EXPECT_EQ(ToTimeStamp({2024, 3, 5, 10, 0, 1, 5}) - ToTimeStamp({2024, 3, 5, 10, 0, 0, 0}),
             kStampsPerSecond + 5);
   EXPECT_LT(ToTimeStamp({2024, 12, 31, 23, 59, 59, 9'999'999}), ToTimeStamp({2025, 1, 1, 0, 0, 0, 0}));
+  const LocalDateTime leap = FromTimeStamp(ToTimeStamp({2024, 2, 29, 7, 8, 9, 1}));
+  EXPECT_EQ(leap.year * 10000 + leap.month * 100 + leap.day, 20240229);
+  EXPECT_EQ(leap.hour * 10000 + leap.minute * 100 + leap.second, 70809);
+  EXPECT_EQ(FromTimeStamp(0).year, 1601);
 }
 
 // Walking day by day over leap and century years: each date is one day after
@@ -151,6 +155,11 @@ TEST(DateTime, DayCountAndWeekdayStepOnePerDay) {
         ASSERT_EQ(days, previous + 1) << year << "-" << month << "-" << day;
         weekday = (weekday + 1) % 7;
         ASSERT_EQ(DayOfWeek(year, month, day), weekday) << year << "-" << month << "-" << day;
+        // And the stamp of its last 100 ns reads back as the same fields.
+        const LocalDateTime t = FromTimeStamp(ToTimeStamp({year, month, day, 23, 59, 59, 9'999'999}));
+        ASSERT_EQ(t.year * 10000 + t.month * 100 + t.day, year * 10000 + month * 100 + day);
+        ASSERT_EQ(t.hour * 10000 + t.minute * 100 + t.second, 235959);
+        ASSERT_EQ(t.stamps, 9'999'999);
         previous = days;
       }
     }

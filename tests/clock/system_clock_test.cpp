@@ -29,5 +29,19 @@ TEST(SystemClock, ReadsLocalWallClockTime) {
   EXPECT_LE(first, second);
 }
 
+// The UTC clock reads the fields gmtime gives, whatever the time zone.
+TEST(UtcClock, ReadsUniversalTime) {
+  const UtcClock clock;
+  const std::time_t before = std::time(nullptr);
+  const TimeStamp now = clock.Now();
+  const std::time_t after = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&before, &utc);
+  const TimeStamp low = ToTimeStamp({utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour,
+                                     utc.tm_min, utc.tm_sec, 0});
+  EXPECT_GE(now, low);
+  EXPECT_LT(now, low + (after - before + 1) * kStampsPerSecond);
+}
+
 }  // namespace
 }  // namespace glacitype

@@ -1,6 +1,6 @@
-// The local wall-clock time as a 64-bit time stamp: 100 ns units since
-// 1 January 1601, taken from the local date and time. Only the order of two
-// stamps matters to the program.
+// A wall-clock time as a 64-bit time stamp: 100 ns units since 1 January
+// 1601. The scheduler's clock reads local time, where only the order of two
+// stamps matters; the grabs' clock reads UTC, which they print.
 #pragma once
 
 #include <cstdint>

@@ -68,6 +68,31 @@ int DayOfWeek(int year, int month, int day) {
   return static_cast<int>(w < 0 ? w + 7 : w);
 }
 
+LocalDateTime FromTimeStamp(TimeStamp stamp) {
+  TimeStamp days = stamp / kStampsPerDay, rest = stamp % kStampsPerDay;
+  if (rest < 0) {
+    rest += kStampsPerDay;
+    --days;
+  }
+  // The inverse of DaysSince1970, on days since 1 March of year 0.
+  const std::int64_t z = days - kDays1601To1970 + 719'468;
+  const std::int64_t era = (z >= 0 ? z : z - 146'096) / 146'097;
+  const std::int64_t doe = z - era * 146'097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36'524 - doe / 146'096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  LocalDateTime t;
+  t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  t.year = static_cast<int>(yoe + era * 400 + (t.month <= 2 ? 1 : 0));
+  t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const TimeStamp seconds = rest / kStampsPerSecond;
+  t.hour = static_cast<int>(seconds / 3600);
+  t.minute = static_cast<int>(seconds / 60 % 60);
+  t.second = static_cast<int>(seconds % 60);
+  t.stamps = static_cast<int>(rest % kStampsPerSecond);
+  return t;
+}
+
 TimeStamp ToTimeStamp(const LocalDateTime& t) {
   const TimeStamp seconds = (static_cast<TimeStamp>(t.hour) * 60 + t.minute) * 60 + t.second;
   return DaysSince1601(t.year, t.month, t.day) * kStampsPerDay +

@@ -49,6 +49,8 @@ std::int64_t DaysSince1601(int year, int month, int day);
 
 // The stamp of a local date and time; the fields must be valid.
 TimeStamp ToTimeStamp(const LocalDateTime& t);
+// The date and time fields of a stamp (UTC fields for a UTC stamp).
+LocalDateTime FromTimeStamp(TimeStamp stamp);
 
 // The abbreviated weekday names (Sunday first) and month names (January
 // first) that the date text uses, in the locale's own encoding.

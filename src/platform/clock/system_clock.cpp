@@ -22,4 +22,12 @@ TimeStamp SystemClock::Now() const {
   return ToTimeStamp(t);
 }
 
+TimeStamp UtcClock::Now() const {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  // The Unix epoch, 1 January 1970, in stamps since 1 January 1601.
+  static const TimeStamp kUnixEpoch = DaysSince1601(1970, 1, 1) * kStampsPerDay;
+  return kUnixEpoch + static_cast<TimeStamp>(now.tv_sec) * kStampsPerSecond + now.tv_nsec / 100;
+}
+
 }  // namespace glacitype

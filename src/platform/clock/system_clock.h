@@ -14,3 +14,13 @@ class SystemClock final : public Clock {
 };
 
 }  // namespace glacitype
+
+namespace glacitype {
+
+// The computer's clock in UTC, for the time of received columns.
+class UtcClock final : public Clock {
+ public:
+  TimeStamp Now() const override;
+};
+
+}  // namespace glacitype
