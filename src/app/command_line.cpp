@@ -50,7 +50,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       "Glacitype: a transceiver for a very slow Hellschreiber text mode.\n"
-      "Headless commands: glacitype send|ident|analyse|render ... (run one alone for its usage).");
+      "Headless commands: glacitype send|ident|analyse|render|grab ... (run one alone for its usage).");
   // Qt's window options come with a single dash and a value.
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   const QCommandLineOption help = parser.addHelpOption();
@@ -70,8 +70,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   const QCommandLineOption invertRts("invert-rts", "PTT is on while RTS is low.");
   const QCommandLineOption invertDtr("invert-dtr", "The key is on while DTR is low.");
   const QCommandLineOption http("http", "Serve the read-only station page on ADDRESS:PORT (for example 127.0.0.1:8073).", "ADDRESS:PORT");
+  const QCommandLineOption onGrab("on-grab", "Run PROGRAM with the path of every automatic grab (no shell).", "PROGRAM");
   for (const auto& o : {list, input, output, rxFile, rxSpeed, txFile, com, demo, ptt, rig, rigDevice,
-                        rigSpeed, invertRts, invertDtr, http})
+                        rigSpeed, invertRts, invertDtr, http, onGrab})
     parser.addOption(o);
   for (const char* qtOption : {"platform", "platformtheme", "platformpluginpath", "geometry",
                                "qwindowgeometry", "display", "style", "stylesheet"}) {
@@ -109,6 +110,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   o.demo = parser.isSet(demo);
   o.http = Std(parser.value(http));
   if (parser.isSet(http) && o.http.empty()) return Fail("--http needs ADDRESS:PORT");
+  o.onGrab = Std(parser.value(onGrab));
+  if (parser.isSet(onGrab) && o.onGrab.empty()) return Fail("--on-grab needs a PROGRAM");
   if (parser.isSet(input) && o.inputDevice.empty()) return Fail("--input-device needs a NAME");
   if (parser.isSet(output) && o.outputDevice.empty()) return Fail("--output-device needs a NAME");
   if (parser.isSet(rxFile) && parser.isSet(input))

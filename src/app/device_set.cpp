@@ -31,6 +31,7 @@ std::unique_ptr<DeviceSet> MakeDevices(const Options& options) {
     set->serial = std::make_unique<rig::HamlibLines>(rig::RigSetup{
         radio.ptt == PttMethod::Cm108, radio.rigModel, radio.rigDevice, radio.rigSpeed, radio.cm108Gpio});
   set->clock = std::make_unique<SystemClock>();
+  set->utc = std::make_unique<UtcClock>();
   return set;
 }
 
@@ -40,6 +41,7 @@ std::unique_ptr<DeviceSet> MakeVirtualDevices(const std::string& folder) {
   set->output = std::make_unique<wave::VirtualWaveOut>();
   set->serial = std::make_unique<serial::FakeSerialLines>();
   set->clock = std::make_unique<FakeClock>();
+  set->utc = std::make_unique<FakeClock>();
   set->folder = folder;
   return set;
 }

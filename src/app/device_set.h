@@ -19,6 +19,7 @@ struct DeviceSet {
   std::unique_ptr<serial::SerialLines> serial;
   std::unique_ptr<Clock> clock;
   std::string folder = ".";   // ORVGLAC.INI and store.dat
+  std::unique_ptr<Clock> utc;  // UTC, for the times of received columns
 };
 
 // The text that the demonstration receives, sent at the first speed.
@@ -28,7 +29,7 @@ inline constexpr double kDemoSpeed = 25.0;  // times real time
 std::unique_ptr<DeviceSet> MakeDevices(const Options& options);
 
 // No sound, no port: virtual devices that tests complete by hand, a fake
-// serial port and a fake clock.
+// serial port and fake clocks.
 std::unique_ptr<DeviceSet> MakeVirtualDevices(const std::string& folder = ".");
 
 }  // namespace glacitype

@@ -26,6 +26,8 @@ struct Options {
   RadioSettings radio;
   std::string settingsWarning;   // why the settings file gave defaults; shown at start-up
   std::string http;           // ADDRESS:PORT of the read-only station page; empty: none
+  std::string onGrab;         // a program run with each automatic grab's path
+  std::string settingsFile;   // the per-user settings file; empty: the user's own
 };
 
 }  // namespace glacitype

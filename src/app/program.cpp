@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include <cmath>
+#include <cstdio>
 #include <initializer_list>
 
 namespace glacitype {
@@ -14,6 +16,9 @@ constexpr std::initializer_list<Ctl> kLiveOnlyControls = {
     Ctl::Image3, Ctl::Image2, Ctl::Label5, Ctl::Label6};
 
 constexpr std::initializer_list<Ctl> kViewerButtons = {Ctl::Button10, Ctl::Button11, Ctl::Button12};
+
+// RadioGroup1's items, for the grab caption.
+constexpr const char* kSpeedCaptions[] = {"2 Chars/min", "1Char/min", "0.5 Char/min"};
 
 std::string DeviceWarning(const std::string& kind, const std::string& name, const std::string& error) {
   return "Cannot open the sound " + kind + (name.empty() ? "" : " \"" + name + "\"") + ": " + error;
@@ -32,8 +37,21 @@ Program::Program(Form& f, Station& s, Devices d, std::function<void()> armReceiv
       recorder(f, s, d.folder + "/store.dat"),
       viewer(f, receiver.Image2(), receiver.Display(), receiver.Column(),
              receiver.HellRowIndex(), d.folder + "/store.dat"),
-      scheduler(f, s, d.clock, *this) {
-  input.SetBlockReadyHandler(std::move(armReceivePoll));
+      scheduler(f, s, d.clock, *this),
+      grabCommand([this](const std::string& line) { grabLog_(line); }),
+      grabs(grabCommand, [this](const std::string& line) { grabLog_(line); }),
+      grabLog_([](const std::string& line) { std::fprintf(stderr, "glacitype: %s\n", line.c_str()); }) {
+  // The capture time is taken when the block is handed over, so a block
+  // that waits for the poll (after a transmission) keeps its own time.
+  // The dial as CAT control reads it, asked once per grab or recording.
+  dialFrequency = [this]() -> std::optional<std::int64_t> {
+    const double hz = devices.serial.ReadFrequency();
+    return hz > 0 ? std::optional<std::int64_t>(std::llround(hz)) : std::nullopt;
+  };
+  input.SetBlockReadyHandler([this, arm = std::move(armReceivePoll)] {
+    blockTime_ = devices.utc ? devices.utc->Now() : 0;
+    if (arm) arm();
+  });
   output.SetRefill([this](std::uint32_t index) { sequencer.RefillPlaybackBuffer(index); });
   setup.SetAfterReload([this] {
     BuildIdent();
@@ -81,7 +99,8 @@ void Program::BuildIdent() {
 void Program::Timer2Timer() {
   if (!station.BlockReady) return;
   form.SetTimer(Tmr::Timer2, false);
-  receiver.ReceiveStep(input.CaptureBlock(), &recorder);
+  receiver.ReceiveStep(input.CaptureBlock(), &recorder, blockTime_);
+  if (grabs.Due(blockTime_)) grabs.Write(TakeGrab(receiver, Facts(), blockTime_), Callsign(), blockTime_);
   station.BlockReady = 0;
   form.SetTimer(Tmr::Timer2, true);
 }
@@ -111,6 +130,22 @@ void Program::Button10Click() {
   SwitchViewRecordingControls(false);
   viewer.ClearHellPicture();
   form.Repaint(Ctl::Image2);
+}
+
+std::string Program::Callsign() const {
+  return station.config.callsign.empty() ? "NOCALL" : station.config.callsign;
+}
+
+GrabFacts Program::Facts() const {
+  const int speed = form.ItemIndex(Ctl::RadioGroup1);
+  return {Callsign(), speed >= 0 && speed < 3 ? kSpeedCaptions[speed] : "",
+          dialFrequency ? dialFrequency() : std::nullopt};
+}
+
+std::string Program::SavePicture(const std::string& path) {
+  const TimeStamp now = devices.utc ? devices.utc->Now() : 0;
+  const Grab grab = TakeGrab(receiver, Facts(), now);
+  return WritePng(grab.picture, path, grab.texts);
 }
 
 void Program::SwitchViewRecordingControls(bool viewing) {

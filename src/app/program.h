@@ -5,7 +5,9 @@
 // MemoryForm with virtual devices.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "audio/audio_input.h"
@@ -13,6 +15,9 @@
 #include "common/form.h"
 #include "common/station.h"
 #include "config/setup_panel.h"
+#include "grab/grab_picture.h"
+#include "grab/grab_schedule.h"
+#include "grab/process_grab_command.h"
 #include "platform/clock/clock.h"
 #include "platform/pixels/pixel_surface.h"
 #include "platform/serial/serial_lines.h"
@@ -38,6 +43,7 @@ struct Devices {
   serial::SerialLines& serial;
   const Clock& clock;
   std::string folder = ".";   // holds ORVGLAC.INI and store.dat
+  const Clock* utc = nullptr;  // the capture times of blocks; none: no times
 };
 
 class Program : public ScheduleActions {
@@ -54,6 +60,15 @@ class Program : public ScheduleActions {
   void RadioGroup1Click();
   void PlayRecording1Click();
   void Button10Click();     // "Back to Main"
+  // File > "Save Picture...": the grab of the live pictures as they are
+  // now, written to path. Empty on success, otherwise why not.
+  std::string SavePicture(const std::string& path);
+  // What a grab's caption says beside the times.
+  GrabFacts Facts() const;
+  // The callsign for grab names and captions, "NOCALL" when none is set.
+  std::string Callsign() const;
+  // Where the grab schedule and the grab command report (stderr by default).
+  void SetGrabLog(GrabSchedule::Log log) { grabLog_ = std::move(log); }
   // At exit: the transmitter unkeyed and off, the port closed, the sound
   // devices stopped and closed, a running recording closed with every
   // whole record kept. Safe to call more than once.
@@ -81,11 +96,17 @@ class Program : public ScheduleActions {
   Recorder recorder;
   Viewer viewer;
   Scheduler scheduler;
+  // The rig's dial frequency in Hz when CAT control reads it.
+  std::function<std::optional<std::int64_t>()> dialFrequency;
+  ProcessGrabCommand grabCommand;
+  GrabSchedule grabs;
 
  private:
   void BuildIdent();
   void SwitchViewRecordingControls(bool viewing);
   bool released_ = false;
+  TimeStamp blockTime_ = 0;   // UTC capture time of the block in CaptureBlock
+  GrabSchedule::Log grabLog_;
 };
 
 }  // namespace glacitype

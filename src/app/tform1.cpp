@@ -143,8 +143,9 @@ TForm1::TForm1(const glacitype::Options& options, std::unique_ptr<glacitype::Dev
 
   glacitype::DeviceSet& d = *devices_;
   program_ = std::make_unique<glacitype::Program>(
-      *this, station_, glacitype::Devices{*d.input, *d.output, *d.serial, *d.clock, d.folder},
+      *this, station_, glacitype::Devices{*d.input, *d.output, *d.serial, *d.clock, d.folder, d.utc.get()},
       [this] { ArmReceivePoll(); });
+  LoadGrabSettings();
   for (const auto& [name, device] : options_.comPorts) program_->ptt.SetComMap(name, device);
   AttachPicture(Ctl::Image1, &program_->viewer.Image1());
   AttachPicture(Ctl::Image2, &program_->receiver.Image2());
@@ -242,6 +243,10 @@ void TForm1::BuildMenu() {
   QMenu* file = bar->addMenu("File");
   add(Ctl::File1, file->menuAction());
   add(Ctl::SendFile2, file->addAction("&Send File"));
+  QAction* save = file->addAction("Save Picture...", this, &TForm1::SavePicture1Click);
+  save->setObjectName("SavePicture1");
+  save->setShortcut(QKeySequence::Save);
+  file->addAction("Grabs...", this, &TForm1::Grabs1Click)->setObjectName("Grabs1");
   add(Ctl::Exit1, file->addAction("E&xit"));
   add(Ctl::SetUp1, bar->addAction("Set Up"));
   QMenu* recording = bar->addMenu("Recording");

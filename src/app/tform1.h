@@ -20,6 +20,7 @@
 #include "app/options.h"
 #include "common/form.h"
 #include "common/station.h"
+#include "grab/grab_schedule.h"
 
 class QAction;
 class QButtonGroup;
@@ -99,6 +100,10 @@ class TForm1 : public QMainWindow, public glacitype::Form {
   void AddWarningObserver(std::function<void(const std::string&)> observer);
   // Replaces the file dialog (tests, scripted runs); null restores it.
   void SetOpenTextFileSource(std::function<std::optional<std::string>()> source);
+  // Replaces the "Save Picture..." dialog likewise.
+  void SetSavePictureTarget(std::function<std::optional<std::string>()> target);
+  // The grab settings as the settings file holds them.
+  const glacitype::GrabSettings& grabSettings() const { return grabSettings_; }
 
   // Handlers, named after the control and its event.
   void FormActivate();
@@ -134,6 +139,9 @@ class TForm1 : public QMainWindow, public glacitype::Form {
   void PlayRecording1Click();
   void SetUPBeaconStartTime1Click();
   void SetUpBeaconStopTime1Click();
+  void SavePicture1Click();   // File > "Save Picture..." (Ctrl+S)
+  void Grabs1Click();         // File > "Grabs..."
+
   void Timer1Timer();
   void Timer2Timer();
   void Timer3Timer();
@@ -173,6 +181,8 @@ class TForm1 : public QMainWindow, public glacitype::Form {
   QPushButton* MakeBitBtn(QWidget* parent, Ctl c, bool ok, int x, int y, int w, int h);
   glacitype::PanelFrame* MakePanel(Ctl c, const char* name, int x, int y, int w, int h);
   void ApplyTimer2();
+  void LoadGrabSettings();
+  void ApplyGrabSettings(const glacitype::GrabSettings& settings);
   bool KeyThroughHandler(QWidget* box, QKeyEvent* key);
   bool DialogKey(QWidget* target, QKeyEvent* key);
 
@@ -191,6 +201,8 @@ class TForm1 : public QMainWindow, public glacitype::Form {
   std::vector<std::function<void(const std::string&)>> warningObservers_;
   std::vector<QPointer<QWidget>> openBoxes_;
   std::function<std::optional<std::string>()> openTextFileSource_;
+  std::function<std::optional<std::string>()> savePictureTarget_;
+  glacitype::GrabSettings grabSettings_;
   bool formActivated_ = false;
   bool released_ = false;
   bool reentrantKey_ = false;

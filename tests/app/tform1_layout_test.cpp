@@ -249,6 +249,7 @@ TEST_F(LayoutTest, EditBoxesKeepTheirMaximumLengths) {
   }
 }
 
+// Only "Save Picture..." has a shortcut, the usual Ctrl+S.
 TEST_F(LayoutTest, MainMenuItemsInOrderWithoutShortcuts) {
   std::vector<std::string> top;
   for (QAction* a : form.menuBar()->actions()) top.push_back(a->text().toStdString());
@@ -259,11 +260,13 @@ TEST_F(LayoutTest, MainMenuItemsInOrderWithoutShortcuts) {
     std::vector<std::string> texts;
     for (QAction* a : form.Action(menu)->menu()->actions()) {
       texts.push_back(a->text().toStdString());
-      EXPECT_TRUE(a->shortcut().isEmpty());
+      EXPECT_EQ(a->shortcut(), a->text() == "Save Picture..." ? QKeySequence("Ctrl+S") : QKeySequence())
+          << texts.back();
     }
     return texts;
   };
-  EXPECT_EQ(items(Ctl::File1), (std::vector<std::string>{"&Send File", "E&xit"}));
+  EXPECT_EQ(items(Ctl::File1),
+            (std::vector<std::string>{"&Send File", "Save Picture...", "Grabs...", "E&xit"}));
   EXPECT_EQ(items(Ctl::Recording1),
             (std::vector<std::string>{"Set Up Recording Start Time", "Set Up Recording Stop Time",
                                       "Play Recording"}));
