@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <cstdio>
 
 #include "platform/wave/wav_file.h"
 
@@ -131,7 +132,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   if (parser.isSet(rxFile)) {
     std::string error;
     if (o.rxFile.empty()) return Fail("--rx-file needs a FILE.wav");
-    if (!wave::CheckWav(o.rxFile, error)) return Fail("--rx-file: " + error);
+    std::string notice;
+    if (!wave::CheckWav(o.rxFile, error, &notice)) return Fail("--rx-file: " + error);
+    if (!notice.empty()) std::fprintf(stderr, "glacitype: --rx-file: %s\n", notice.c_str());
   }
   if (parser.isSet(txFile)) {
     std::string error;

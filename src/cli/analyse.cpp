@@ -2,24 +2,26 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include "common/audio_block.h"
 #include "common/memory_form.h"
 #include "common/station.h"
+#include "platform/files/command_files.h"
 #include "platform/wave/wav_file.h"
+#include "recording/record_file.h"
 #include "rx/receiver.h"
 #include "rx/record_sink.h"
 
 namespace glacitype {
 namespace {
-
-constexpr std::size_t kMaxRecords = 7294;  // a full recording, about 45 minutes
-constexpr std::size_t kRecordBytes = 4 * kColumnElements;
 
 int Fail(const std::string& line) {
   std::fprintf(stderr, "glacitype analyse: %s\n", line.c_str());
@@ -36,13 +38,14 @@ class FileSink : public RecordSink {
       const std::uint32_t v = std::bit_cast<std::uint32_t>(column[j]);
       for (std::size_t b = 0; b < 4; ++b) bytes[4 * j + b] = static_cast<unsigned char>(v >> (8 * b));
     }
-    if (std::fwrite(bytes, 1, sizeof bytes, f_) != sizeof bytes) failed_ = true;
+    if (error_ == 0 && std::fwrite(bytes, 1, sizeof bytes, f_) != sizeof bytes) error_ = errno;
   }
-  bool Failed() const { return failed_; }
+  // The errno of the first failed write, 0 while all went well.
+  int Error() const { return error_; }
 
  private:
   std::FILE* f_;
-  bool failed_ = false;
+  int error_ = 0;
 };
 
 }  // namespace
@@ -60,14 +63,18 @@ int RunAnalyse(const std::vector<std::string>& args) {
   }
   if (in.empty() || out.empty()) return Fail("usage: glacitype analyse IN.wav -o store.dat");
 
-  // The file is checked as a whole first, then read one block at a time:
-  // a full recording is 60 MB of samples, and holding it all would cost more
-  // than analysing it.
-  std::string error;
-  if (!wave::CheckWav(in, error)) return Fail(error);
+  // Read one block at a time: a full recording is 60 MB of samples, and
+  // holding it all would cost more than analysing it.
+  std::string error, notice;
   SF_INFO info{};
-  SNDFILE* wav = sf_open(in.c_str(), SFM_READ, &info);
-  if (!wav) return Fail(in + ": " + sf_strerror(nullptr));
+  SNDFILE* wav = wave::OpenWav(in, info, error, &notice);
+  if (!wav) return Fail(error);
+  files::OutputFile output;
+  if (!output.Open(out, in, error)) {
+    sf_close(wav);
+    return Fail(error);
+  }
+  if (!notice.empty()) std::fprintf(stderr, "glacitype analyse: %s\n", notice.c_str());
 
   // The same receiver as the window's, on a form kept in memory.
   MemoryForm form;
@@ -76,31 +83,29 @@ int RunAnalyse(const std::vector<std::string>& args) {
   rx->ConfigureAnalyser({});
   rx->StartupDisplays();
 
-  const std::string tmp = out + ".part";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  const int fd = output.Descriptor();
+  std::FILE* f = fdopen(fd, "wb");
   if (!f) {
+    if (fd >= 0) close(fd);
     sf_close(wav);
-    return Fail(out + ": cannot be written");
+    return Fail(out + ": cannot be written: " + std::strerror(errno));
   }
   FileSink sink(f);
   AudioBlock block;
-  const std::size_t blocks =
-      std::min(static_cast<std::size_t>(info.frames) / kBlockSamples, kMaxRecords);
+  const std::size_t blocks = std::min(static_cast<std::size_t>(info.frames) / kBlockSamples,
+                                      static_cast<std::size_t>(kMaxRecords));
   bool cut = false;
-  for (std::size_t b = 0; b < blocks && !sink.Failed() && !cut; ++b) {
+  for (std::size_t b = 0; b < blocks && sink.Error() == 0 && !cut; ++b) {
     cut = sf_read_short(wav, block.data(), kBlockSamples) != static_cast<sf_count_t>(kBlockSamples);
     if (!cut) rx->ReceiveStep(block, &sink);
   }
+  const std::string readError = sf_strerror(wav);
   sf_close(wav);
-  const bool closed = std::fclose(f) == 0;
-  if (cut) {
-    std::remove(tmp.c_str());
-    return Fail(in + ": truncated WAV file");
-  }
-  if (sink.Failed() || !closed || std::rename(tmp.c_str(), out.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return Fail(out + ": cannot be written");
-  }
+  int writeError = sink.Error();
+  if (std::fclose(f) != 0 && writeError == 0) writeError = errno;
+  if (cut) return Fail(in + ": cannot be read: " + readError);
+  if (writeError != 0) return Fail(out + ": cannot be written: " + std::strerror(writeError));
+  if (!output.Commit(error)) return Fail(error);
   return 0;
 }
 

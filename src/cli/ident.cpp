@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/station.h"
+#include "platform/files/command_files.h"
 #include "platform/wave/wav_file.h"
 #include "tx/morse.h"
 #include "tx/tone_blocks.h"
@@ -48,8 +49,9 @@ int RunIdent(const std::vector<std::string>& args) {
   if (!wave::WriteWav(*out, samples, error)) return Fail(error);
 
   if (ident->cut) std::fprintf(stderr, "glacitype ident: the callsign is too long for the identification\n");
-  std::printf("samples %u\nCwBlockCount %d\nkeying steps %u\n", ident->sampleCount, ident->CwBlockCount,
-              ident->CwStepCount);
+  // With the waveform on standard output the counts go to standard error.
+  std::fprintf(*out == files::kStandardOutput ? stderr : stdout, "samples %u\nCwBlockCount %d\nkeying steps %u\n",
+               ident->sampleCount, ident->CwBlockCount, ident->CwStepCount);
   return 0;
 }
 

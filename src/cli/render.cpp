@@ -7,7 +7,10 @@
 #include <memory>
 #include <optional>
 
+#include <unistd.h>
+
 #include "common/spectrum_column.h"
+#include "platform/files/command_files.h"
 #include "platform/pixels/pixel_surface.h"
 #include "platform/pixels/png_file.h"
 #include "recording/record_file.h"
@@ -104,6 +107,10 @@ int RunRender(const std::vector<std::string>& args) {
   const auto r = Parse(args, error);
   if (!r) return Fail(error);
 
+  const int input = files::OpenInput(r->store, error);
+  if (input < 0) return Fail("cannot open " + error);
+  close(input);
+  if (!files::CheckOutput(r->out, r->store, error)) return Fail(error);
   RecordReader reader;
   if (!reader.Open(r->store)) return Fail("cannot open " + r->store + ": " + ErrorText(errno));
 

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,6 +68,7 @@ class CommandLineTest : public ::testing::Test {
   QString good = dir.filePath("good.wav");
   QString wrongRate = dir.filePath("8000.wav");
   QString notWav = dir.filePath("text.wav");
+  QString fifo = dir.filePath("fifo.wav");
 };
 
 TEST_F(CommandLineTest, MistakesGiveOneLine) {
@@ -79,6 +83,9 @@ TEST_F(CommandLineTest, MistakesGiveOneLine) {
       {{"--rx-file", dir.filePath("missing.wav")}, "--rx-file: " + dir.filePath("missing.wav").toStdString()},
       {{"--rx-file", wrongRate}, "--rx-file: " + wrongRate.toStdString() + ": must be 11025 Hz mono 16-bit PCM"},
       {{"--rx-file", notWav}, "--rx-file: " + notWav.toStdString()},
+      // A FIFO would block the reader for ever, a folder reads as nothing.
+      {{"--rx-file", fifo}, "--rx-file: " + fifo.toStdString() + ": not a regular file"},
+      {{"--rx-file", dir.path()}, "--rx-file: " + dir.path().toStdString() + ": not a regular file"},
       {{"--rx-speed", "2"}, "--rx-speed needs --rx-file"},
       {{"--rx-file", good, "--rx-speed", "0"}, "--rx-speed 0: not a number above 0"},
       {{"--rx-file", good, "--rx-speed", "-4"}, "--rx-speed -4: not a number above 0"},
@@ -100,6 +107,8 @@ TEST_F(CommandLineTest, MistakesGiveOneLine) {
       {{"--rig-speed", "-9600"}, "--rig-speed -9600: not a speed in baud"},
       {{"--rig-device", ""}, "--rig-device needs a DEV"},
   };
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0644), 0);
+  ::alarm(20);   // a hang on the FIFO ends this program instead of the run
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args.join(' ').toStdString());
     const CommandLine result = Parse(row.args);
@@ -107,6 +116,7 @@ TEST_F(CommandLineTest, MistakesGiveOneLine) {
     EXPECT_NE(result.message.find(row.message), std::string::npos) << result.message;
     EXPECT_EQ(result.message.find('\n'), std::string::npos);
   }
+  ::alarm(0);
 }
 
 TEST_F(CommandLineTest, EveryOptionReachesTheOptions) {

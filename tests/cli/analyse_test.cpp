@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "common/memory_form.h"
 #include "platform/wave/wav_file.h"
 #include "rx/receiver.h"
+#include "support/file_size_limit.h"
 #include "support/scratch_dir.h"
 
 namespace glacitype {
@@ -174,9 +177,56 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"Rate22050", WithData(WavHeader(22050, 1, 16, 1, kTwoBlocks), kTwoBlocks)},
         BadInput{"Stereo", WithData(WavHeader(11025, 2, 16, 1, kTwoBlocks), kTwoBlocks)},
         BadInput{"EightBit", WithData(WavHeader(11025, 1, 8, 1, kTwoBlocks), kTwoBlocks)},
-        BadInput{"Float", WithData(WavHeader(11025, 1, 32, 3, kTwoBlocks), kTwoBlocks)},
-        BadInput{"Truncated", WithData(WavHeader(11025, 1, 16, 1, kTwoBlocks), kTwoBlocks / 2)}),
+        BadInput{"Float", WithData(WavHeader(11025, 1, 32, 3, kTwoBlocks), kTwoBlocks)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// At the right rate and channel count, the refusal names the sample format
+// that is wrong.
+TEST_F(AnalyseTest, RefusalNamesTheSampleFormat) {
+  struct Case {
+    std::uint16_t bits, format;
+    const char* named;
+  };
+  const Case cases[] = {{8, 1, "Unsigned 8 bit PCM"},
+                        {24, 1, "Signed 24 bit PCM"},
+                        {32, 3, "32 bit float"},
+                        {8, 6, "A-Law"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    const auto bytes = WithData(WavHeader(11025, 1, c.bits, c.format, kTwoBlocks), kTwoBlocks);
+    std::ofstream(Path("in.wav"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunAnalyse({Path("in.wav"), "-o", Path("store.dat")}), 2);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("11025 Hz, 1 channel(s), " + std::string(c.named) + ")"), std::string::npos) << err;
+  }
+}
+
+// A data chunk cut short keeps its whole samples, and the line says how
+// many bytes are missing.
+TEST_F(AnalyseTest, ATruncatedDataChunkKeepsItsWholeSamples) {
+  struct Case {
+    std::size_t present;   // bytes of the two blocks' data in the file
+    std::size_t records;
+    const char* says;
+  };
+  const Case cases[] = {{kTwoBlocks - 1, 1, "1 byte(s) of its data missing; its 8191 whole samples"},
+                        {kTwoBlocks / 2, 1, "8192 byte(s) of its data missing; its 4096 whole samples"},
+                        {kTwoBlocks / 2 - 1, 0, "8193 byte(s) of its data missing; its 4095 whole samples"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    const auto bytes = WithData(WavHeader(11025, 1, 16, 1, kTwoBlocks), c.present);
+    std::ofstream(Path("in.wav"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunAnalyse({Path("in.wav"), "-o", Path("store.dat")}), 0);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("truncated WAV file, " + std::string(c.says)), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    EXPECT_EQ(fs::file_size(Path("store.dat")), 1024 * c.records);
+  }
+}
 
 struct BadArgs {
   const char* name;
@@ -203,6 +253,24 @@ INSTANTIATE_TEST_SUITE_P(Args, AnalyseUsage,
                                            BadArgs{"TwoInputs", {"IN", "IN", "-o", "OUT"}},
                                            BadArgs{"UnknownFlag", {"IN", "-x", "-o", "OUT"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A disk that fills up (here: the file size limit) is named as the reason.
+TEST_F(AnalyseTest, AFailedWriteSaysWhy) {
+  std::string error;
+  ASSERT_TRUE(wave::WriteWav(Path("in.wav"), std::vector<std::int16_t>(100 * kBlockSamples, 0), error));
+  ::testing::internal::CaptureStderr();
+  int rc = 0;
+  {
+    const FileSizeLimit limit(64 * 1024);
+    rc = RunAnalyse({Path("in.wav"), "-o", Path("store.dat")});
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(rc, 2);
+  EXPECT_NE(err.find(std::string("cannot be written: ") + std::strerror(EFBIG)), std::string::npos) << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+  EXPECT_FALSE(fs::exists(Path("store.dat")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
 
 TEST_F(AnalyseTest, UnwritableOutputLeavesNothingBehind) {
   std::string error;

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
 #include "platform/wave/wav_file.h"
 #include "tx/hell_encoder.h"
 #include "tx/tone_blocks.h"
+#include "support/file_size_limit.h"
 #include "support/scratch_dir.h"
 
 namespace glacitype {
@@ -126,6 +129,22 @@ TEST_F(SendCommand, BadInputLeavesNoFile) {
     EXPECT_FALSE(fs::exists(out));
     EXPECT_FALSE(fs::exists(unwritable));
   }
+}
+
+// A disk that fills up (here: the file size limit) is named as the reason,
+// and nothing is left behind.
+TEST_F(SendCommand, AFailedWriteSaysWhy) {
+  ::testing::internal::CaptureStderr();
+  int rc = 0;
+  {
+    const FileSizeLimit limit(64 * 1024);
+    rc = RunSend({"--text", "E", "-o", (dir / "e.wav").string()});
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(rc, 2);
+  EXPECT_NE(err.find(std::string("cannot be written: ") + std::strerror(EFBIG)), std::string::npos) << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+  EXPECT_TRUE(fs::is_empty(dir));
 }
 
 }  // namespace

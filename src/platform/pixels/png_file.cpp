@@ -1,11 +1,13 @@
 #include "platform/pixels/png_file.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
 
 #include <png.h>
+
+#include "platform/files/command_files.h"
 
 namespace glacitype {
 
@@ -80,17 +82,15 @@ std::vector<unsigned char> EncodePng(const PixelSurface& picture, const std::vec
 }
 
 std::string WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes) {
-  const std::string part = path + ".part";
-  std::FILE* out = std::fopen(part.c_str(), "wb");
-  if (!out) return path + ": " + std::strerror(errno);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  const int writeErr = errno;
-  const bool closed = std::fclose(out) == 0;
-  const int closeErr = errno;
-  if (written && closed && std::rename(part.c_str(), path.c_str()) == 0) return {};
-  const std::string why = path + ": " + std::strerror(!written ? writeErr : !closed ? closeErr : errno);
-  std::remove(part.c_str());
-  return why;
+  files::OutputFile out;
+  std::string error;
+  if (!out.Open(path, std::string(), error)) return error;
+  const int fd = out.Descriptor();
+  const int writeError = fd < 0 ? errno : files::WriteAll(fd, bytes.data(), bytes.size());
+  if (fd >= 0) ::close(fd);
+  if (writeError != 0) return files::SystemError(path, writeError);
+  if (!out.Commit(error)) return error;
+  return {};
 }
 
 std::string WritePng(const PixelSurface& picture, const std::string& path,

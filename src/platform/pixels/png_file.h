@@ -20,8 +20,9 @@ struct PngText {
 std::vector<unsigned char> EncodePng(const PixelSurface& picture, const std::vector<PngText>& texts,
                                      std::string& error);
 
-// Writes bytes to path + ".part" and renames it to path, replacing what was
-// there. An empty string on success, otherwise why not.
+// Writes bytes to a temporary file beside path and renames it to path,
+// replacing a regular file that was there (never anything else); "-" is
+// standard output. An empty string on success, otherwise why not.
 std::string WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes);
 
 // EncodePng and WriteFileAtomically.
