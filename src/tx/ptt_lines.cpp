@@ -1,5 +1,7 @@
 #include "tx/ptt_lines.h"
 
+#include "platform/serial/line_guard.h"
+
 namespace glacitype {
 
 namespace {
@@ -17,6 +19,8 @@ constexpr const char* kRigPttOff = "The rig reports PTT off during the transmiss
 PttLines::PttLines(serial::SerialLines& lines, Form& form, Station& station)
     : lines_(lines), form_(form), station_(station) {}
 
+PttLines::~PttLines() { CloseLines(); }
+
 void PttLines::SetComMap(const std::string& name, const std::string& device) {
   comMap_[name] = device;
 }
@@ -33,7 +37,11 @@ void PttLines::OpenPttPort() {
   std::string error;
   if (!lines_.Open(DeviceFor(station_.config.PttPort), error)) {
     form_.Warning(KeyedByRig() ? "Cannot open the rig: " + error : kCannotOpen);
-  } else if (KeyedByRig()) {
+    station_.PttPortOpen = 1;
+    return;
+  }
+  serial::ArmLineGuard(lines_.EmergencyDrop());
+  if (KeyedByRig()) {
     driven_ = lines_.SetRts(false);
     if (!driven_) form_.Warning(kRigNoAnswer);
   } else {
@@ -86,11 +94,19 @@ bool PttLines::RigStillKeyed() {
   return true;
 }
 
+void PttLines::CloseLines() {
+  if (!lines_.IsOpen()) return;
+  // Drivers differ in what a close does to the lines: drop them here,
+  // keying first.
+  lines_.SetDtr(false);
+  lines_.SetRts(false);
+  serial::DisarmLineGuard();
+  lines_.Close();
+}
+
 void PttLines::ClosePttPort() {
-  if (station_.PttPortOpen) {
-    station_.PttPortOpen = 0;
-    lines_.Close();
-  }
+  CloseLines();
+  station_.PttPortOpen = 0;
   driven_ = false;
 }
 
@@ -99,26 +115,24 @@ void PttLines::ReopenRule() {
   ClosePttPort();
   OpenPttPort();
   // The open dropped both lines; a transmission in progress keeps its PTT,
-  // and the keying line stays where the refill or the Morse steps left it.
-  if (station_.TransmitActive) SetPttLine(true);
-  if (station_.KeyLineOn) SetKeyLine(true);
+  // and its keying line stays where the refill or the Morse steps left it.
+  if (station_.TransmitActive) {
+    SetPttLine(true);
+    if (station_.KeyLineOn) SetKeyLine(true);
+  }
 }
 
 void PttLines::ReopenAfterSetUp() {
-  if (station_.config.PttPort == kNone)
-    ClosePttPort();
-  else
+  if (station_.config.PttPort != kNone) {
     ReopenRule();
+    return;
+  }
+  ClosePttPort();
+  // The keying line is down and no pixel will drive it until a port comes
+  // back; a stale record would raise it at that re-open.
+  station_.KeyLineOn = 0;
 }
 
-void PttLines::Release() {
-  if (lines_.IsOpen()) {
-    lines_.SetDtr(false);
-    lines_.SetRts(false);
-    lines_.Close();
-  }
-  station_.PttPortOpen = 0;
-  driven_ = false;
-}
+void PttLines::Release() { ClosePttPort(); }
 
 }  // namespace glacitype

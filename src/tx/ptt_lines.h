@@ -3,8 +3,11 @@
 // touching its speed or framing and leaves both lines down; a port that
 // cannot be opened or cannot drive its lines is reported once per open, and
 // every later line operation on it quietly does nothing, so transmission
-// goes on by audio. A re-open in the middle of a transmission puts the lines
-// back where the transmission needs them.
+// goes on by audio. It is the only code that raises or drops the lines:
+// every close drops DTR, then RTS, itself, whatever the driver does, and
+// while a port is open the line guard can drop them if the program dies.
+// A re-open in the middle of a transmission puts the lines back where the
+// transmission needs them, and raises nothing otherwise.
 #pragma once
 
 #include <map>
@@ -19,6 +22,9 @@ namespace glacitype {
 class PttLines {
  public:
   PttLines(serial::SerialLines& lines, Form& form, Station& station);
+  PttLines(const PttLines&) = delete;
+  PttLines& operator=(const PttLines&) = delete;
+  ~PttLines();
 
   // Opens `device` for the port name `name` (the command line's
   // --com NAME=DEVICE). Unmapped, "COM1" .. "COM4" are /dev/ttyS0 ..
@@ -35,17 +41,18 @@ class PttLines {
   void SetKeyLine(bool on);   // DTR
 
   // The re-open rule of the Speed group and of start-up: only when PttPort
-  // is not "NONE", close the port if PttPortOpen, then OpenPttPort. Then
-  // PTT goes back up while TransmitActive and the keying line follows
+  // is not "NONE", close the port, then OpenPttPort. Then, while
+  // TransmitActive, PTT goes back up and the keying line follows
   // KeyLineOn, so a re-open never drops a running transmission.
   void ReopenRule();
   // After the Set Up panel's OK: the re-open rule for a port, and for
-  // "NONE" the port that was open is closed, since "NONE" drives no line.
+  // "NONE" the port that was open is closed, since "NONE" drives no line,
+  // and KeyLineOn is cleared.
   void ReopenAfterSetUp();
-  // Closes the port if one is open and clears PttPortOpen.
+  // Drops DTR, then RTS, closes the port if one is open and clears
+  // PttPortOpen.
   void ClosePttPort();
-  // At program exit: drops DTR, then RTS, and closes the port, so the
-  // transmitter is never left keyed.
+  // At program exit: ClosePttPort, so the transmitter is never left keyed.
   void Release();
 
   // True while an open port accepts line control.
@@ -63,6 +70,8 @@ class PttLines {
   bool RigStillKeyed();
 
  private:
+  void CloseLines();
+
   serial::SerialLines& lines_;
   Form& form_;
   Station& station_;

@@ -91,10 +91,8 @@ void TransmitSequencer::StopTransmit() {
   // may leave the transmitter keyed without PTT; the carrier ends too.
   cw_.EndKeying();
   station_.TuneActive = 0;
-  if (station_.config.PttPort != kNone) {
-    lines_.SetKeyLine(false);
-    station_.KeyLineOn = 0;
-  }
+  lines_.SetKeyLine(false);
+  station_.KeyLineOn = 0;
   lines_.SetPttLine(false);
 }
 

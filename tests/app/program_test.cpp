@@ -238,6 +238,38 @@ TEST(ProgramTransmit, SetUpDuringTransmissionKeepsPttUp) {
   EXPECT_FALSE(rig.serialLines.rts);
 }
 
+// Set Up OK with NONE (or with no port chosen, as Set Up shows it for a
+// device path) while a black pixel keys the line: both lines drop at once,
+// and neither Tx OFF nor a later port choice raises them again.
+TEST(ProgramTransmit, SetUpWithNoPortMidTransmissionDropsTheLinesForGood) {
+  for (const int choice : {4, -1}) {
+    SCOPED_TRACE(choice);
+    Rig rig("Q0ABC /dev/glacitype-test-port");
+    rig.program->setup.SetUp1Click();  // a panel opened before Tx ON keeps its OK
+    rig.form.SetText(Ctl::Memo1, "E");
+    rig.program->sequencer.StartTransmit();
+    rig.Play(20);
+    ASSERT_TRUE(rig.serialLines.rts);
+    ASSERT_TRUE(rig.serialLines.dtr);
+    if (choice >= 0) rig.form.SetItemIndex(Ctl::RadioGroup2, choice);
+    rig.program->setup.BitBtn1Click();
+    ASSERT_EQ(rig.station.config.PttPort, "NONE");
+    EXPECT_FALSE(rig.serialLines.open);
+    EXPECT_FALSE(rig.serialLines.rts);
+    EXPECT_FALSE(rig.serialLines.dtr);
+    rig.Play(20);
+    rig.program->sequencer.StopTransmit();
+    EXPECT_EQ(rig.station.KeyLineOn, 0);
+
+    rig.program->setup.SetUp1Click();
+    rig.form.SetItemIndex(Ctl::RadioGroup2, 2);
+    rig.program->setup.BitBtn1Click();
+    ASSERT_TRUE(rig.serialLines.open);
+    EXPECT_FALSE(rig.serialLines.rts);
+    EXPECT_FALSE(rig.serialLines.dtr);
+  }
+}
+
 TEST(ProgramExit, ReleaseUnkeysAndClosesEverything) {
   Rig rig("Q0ABC /dev/glacitype-test-port");
   rig.program->StartRecording();

@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,7 +119,9 @@ TEST_F(PttLinesTest, NoPortBeforeAnyOpen) {
   EXPECT_TRUE(form.warnings.empty());
 }
 
-// A re-open (a Speed click, Set Up OK) in every state a transmission can be in.
+// A re-open (a Speed click, Set Up OK) in every state a transmission can be
+// in: PTT comes back only while transmitting, the keying line only while a
+// transmission has a pixel or Morse element on.
 TEST_F(PttLinesTest, ReopenPutsTheLinesBack) {
   struct Case {
     std::uint8_t transmit, keyLine;
@@ -133,11 +136,11 @@ TEST_F(PttLinesTest, ReopenPutsTheLinesBack) {
     fake.history.clear();
 
     ptt.ReopenRule();
-    ASSERT_GE(fake.history.size(), 2u);
-    EXPECT_EQ(fake.history[0].op, Op::Close);
-    EXPECT_EQ(fake.history[1].op, Op::Open);
+    ASSERT_GE(fake.history.size(), 4u);
+    EXPECT_EQ(fake.history[2].op, Op::Close);
+    EXPECT_EQ(fake.history[3].op, Op::Open);
     EXPECT_EQ(fake.rts, c.transmit == 1);
-    EXPECT_EQ(fake.dtr, c.keyLine == 1);
+    EXPECT_EQ(fake.dtr, c.transmit == 1 && c.keyLine == 1);
     EXPECT_EQ(station.PttPortOpen, 1);
     EXPECT_EQ(station.KeyLineOn, c.keyLine);
     // and the lines keep working afterwards
@@ -177,19 +180,51 @@ TEST_F(PttLinesTest, NoneLeavesThePortToTheReopenRuleButSetUpClosesIt) {
   EXPECT_EQ(fake.device, "/dev/ttyS0");
 }
 
-TEST_F(PttLinesTest, ReleaseDropsKeyingThenPttAndCloses) {
+// The driver is not trusted to drop the lines on close (the fake does not):
+// every road that closes the port drops DTR, then RTS, itself.
+TEST_F(PttLinesTest, EveryCloseDropsKeyingThenPttFirst) {
+  const std::pair<const char*, std::function<void()>> roads[] = {
+      {"ClosePttPort", [&] { ptt.ClosePttPort(); }},
+      {"re-open", [&] { ptt.ReopenRule(); }},
+      {"Set Up OK with NONE", [&] { station.config.PttPort = "NONE"; ptt.ReopenAfterSetUp(); }},
+      {"Release", [&] { ptt.Release(); }},
+  };
+  for (const auto& [name, close] : roads) {
+    SCOPED_TRACE(name);
+    station.config.PttPort = "COM3";
+    station.TransmitActive = 0;
+    ptt.OpenPttPort();
+    ptt.SetPttLine(true);
+    ptt.SetKeyLine(true);
+    fake.history.clear();
+    close();
+    ASSERT_GE(fake.history.size(), 3u);
+    EXPECT_EQ(fake.history[0].op, Op::Dtr);
+    EXPECT_FALSE(fake.history[0].on);
+    EXPECT_EQ(fake.history[1].op, Op::Rts);
+    EXPECT_FALSE(fake.history[1].on);
+    EXPECT_EQ(fake.history[2].op, Op::Close);
+    EXPECT_FALSE(fake.rts);
+    EXPECT_FALSE(fake.dtr);
+  }
+  EXPECT_EQ(station.PttPortOpen, 0);
+}
+
+// Set Up OK with NONE while a black pixel holds the keying line: the line
+// is dropped and forgotten, so the next re-open leaves it down.
+TEST_F(PttLinesTest, NoneForgetsTheKeyingLine) {
   ptt.OpenPttPort();
+  station.TransmitActive = 1;
+  station.KeyLineOn = 1;
   ptt.SetPttLine(true);
   ptt.SetKeyLine(true);
-  fake.history.clear();
-  ptt.Release();
-  ASSERT_EQ(fake.history.size(), 3u);
-  EXPECT_EQ(fake.history[0].op, Op::Dtr);
-  EXPECT_FALSE(fake.history[0].on);
-  EXPECT_EQ(fake.history[1].op, Op::Rts);
-  EXPECT_FALSE(fake.history[1].on);
-  EXPECT_EQ(fake.history[2].op, Op::Close);
-  EXPECT_EQ(station.PttPortOpen, 0);
+  station.config.PttPort = "NONE";
+  ptt.ReopenAfterSetUp();
+  EXPECT_EQ(station.KeyLineOn, 0);
+  station.config.PttPort = "COM3";
+  ptt.ReopenAfterSetUp();
+  EXPECT_TRUE(fake.rts);
+  EXPECT_FALSE(fake.dtr);
 }
 
 // A pseudo-terminal opens like a serial port but has no RTS or DTR.
@@ -214,6 +249,28 @@ TEST(PttLinesPty, PseudoTerminalCannotDriveTheLines) {
   EXPECT_EQ(form.warnings.size(), 2u);
   ptt.Release();
   EXPECT_FALSE(posix.IsOpen());
+  close(slave);
+  close(master);
+}
+
+// A second copy of the program on the same port is told the port is busy.
+TEST(PttLinesPty, ABusyPortCannotBeOpened) {
+  int master = -1, slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  serial::PosixSerialLines first, second;
+  MemoryForm form;
+  Station station;
+  station.config.PttPort = "COM1";
+  PttLines firstPtt(first, form, station), secondPtt(second, form, station);
+  firstPtt.SetComMap("COM1", name);
+  secondPtt.SetComMap("COM1", name);
+  firstPtt.OpenPttPort();
+  ASSERT_TRUE(first.IsOpen());
+  form.warnings.clear();
+  secondPtt.OpenPttPort();
+  EXPECT_FALSE(second.IsOpen());
+  EXPECT_EQ(form.warnings, std::vector<std::string>{"Cannot open COM Port"});
   close(slave);
   close(master);
 }

@@ -35,8 +35,6 @@ bool FakeSerialLines::SetDtr(bool on) {
 void FakeSerialLines::Close() {
   if (!open) return;
   open = false;
-  rts = false;
-  dtr = false;
   history.push_back({Op::Close, false, device});
 }
 

@@ -1,8 +1,10 @@
 // SerialLines with no device behind it: keeps the state of RTS and DTR and
 // a history of every open, close and line change, for tests. Like a real
-// serial port on Linux, opening raises both lines and closing drops them, so
-// a caller that forgets to drop them after opening is caught. It can be told
-// to fail the open or to refuse line control (as a pseudo-terminal does).
+// serial port on Linux, opening raises both lines, so a caller that forgets
+// to drop them after opening is caught; unlike most drivers, closing leaves
+// them as they are, so a caller that trusts the close to drop them is caught
+// too. It can be told to fail the open or to refuse line control (as a
+// pseudo-terminal does).
 #pragma once
 
 #include <string>

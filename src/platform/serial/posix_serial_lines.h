@@ -1,8 +1,9 @@
 // SerialLines on a POSIX tty: the device is opened for reading and writing,
 // without becoming the controlling terminal and without waiting for carrier,
-// and its termios settings are never touched, so speed and framing stay as
-// they were. RTS and DTR are raised and dropped one at a time with
-// TIOCMBIS / TIOCMBIC, which leave the other line alone.
+// for this program alone (TIOCEXCL and an exclusive lock). Of its termios
+// settings only HUPCL is set, so speed and framing stay as they were. RTS
+// and DTR are raised and dropped one at a time with TIOCMBIS / TIOCMBIC,
+// which leave the other line alone.
 #pragma once
 
 #include <string>
@@ -25,6 +26,7 @@ class PosixSerialLines : public SerialLines {
   bool SetRts(bool on) override;
   bool SetDtr(bool on) override;
   void Close() override;
+  LineDrop EmergencyDrop() const override;
 
  private:
   bool SetLine(int bit, bool on);

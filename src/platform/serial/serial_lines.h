@@ -9,12 +9,21 @@ namespace glacitype::serial {
 // What a device says of its PTT.
 enum class PttReading { On, Off, Unknown, Lost };
 
+// What a dying program may still do to unkey the transmitter: `drop` uses
+// async-signal-safe calls alone, on the descriptor `fd` that the backend
+// holds, and drops DTR, then RTS. Empty when there is nothing to drop.
+struct LineDrop {
+  void (*drop)(int fd) = nullptr;
+  int fd = -1;
+};
+
 // The transmitter's PTT and keying lines. Backends: a serial port's RTS and
 // DTR, and a rig keyed through Hamlib (platform/rig), which has PTT alone.
 class SerialLines {
  public:
   virtual ~SerialLines() = default;
-  // Opens the device; on failure returns false and sets error.
+  // Opens the device; on failure (also when another program holds it)
+  // returns false and sets error.
   virtual bool Open(const std::string& device, std::string& error) = 0;
   virtual bool IsOpen() const = 0;
   // Raise (true) or drop (false) one line, leaving the other as it is.
@@ -22,6 +31,7 @@ class SerialLines {
   // no port is open.
   virtual bool SetRts(bool on) = 0;
   virtual bool SetDtr(bool on) = 0;
+  // Closes as it stands: the caller drops the lines first.
   virtual void Close() = 0;
 
   // False where there is no keying line (a rig keyed by its own command or
@@ -33,6 +43,9 @@ class SerialLines {
   virtual PttReading ReadPtt() { return PttReading::Unknown; }
   // The rig's dial frequency in Hz; 0 where there is no rig to ask.
   virtual double ReadFrequency() { return 0; }
+  // Valid while the port is open; a backend that can do nothing from a
+  // signal handler leaves it empty.
+  virtual LineDrop EmergencyDrop() const { return {}; }
 };
 
 }  // namespace glacitype::serial
