@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -20,6 +21,7 @@
 #include "cli/ident.h"
 #include "cli/render.h"
 #include "cli/send.h"
+#include "platform/serial/line_guard.h"
 #include "platform/wave/soundcard_wave.h"
 #include "station/station_main.h"
 
@@ -49,6 +51,12 @@ const Subcommand* FindSubcommand(std::string_view name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit makes a write fail, which is reported, instead of
+  // ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // However the program ends, the window or the station, an open port's
+  // lines are dropped.
+  glacitype::serial::InstallLineGuard();
   if (argc > 1) {
     if (const Subcommand* sub = FindSubcommand(argv[1]))
       return sub->run(std::vector<std::string>(argv + 2, argv + argc));

@@ -1,5 +1,6 @@
-// SIGTERM and SIGINT close the window the way "E&xit" does, so the release
-// at exit runs and a transmitter is never left keyed by a stopped program.
+// SIGTERM, SIGINT, SIGHUP (terminal closed, ssh dropped) and SIGQUIT close
+// the window the way "E&xit" does, so the release at exit runs and a
+// transmitter is never left keyed by a stopped program.
 // The signal handler only writes one byte into a pipe; the event loop reads
 // it and calls the close action on the window thread.
 #pragma once
