@@ -132,8 +132,13 @@ std::vector<float> RandomFrame() {
   return x;
 }
 
+// Argument: the lanes of the butterflies (8 falls back to 4 without AVX2).
 void BM_Four1Transform(benchmark::State& state) {
-  const Four1 four1;
+  Four1 four1(state.range(0) == 8 ? Four1::Lanes::kEight : Four1::Lanes::kFour);
+  if (state.range(0) == 8 && four1.LanesUsed() != Four1::Lanes::kEight) {
+    state.SkipWithError("no AVX2 on this CPU");
+    return;
+  }
   const std::vector<float> input = RandomFrame();
   std::vector<float> x = input;
   for (auto _ : state) {
@@ -142,7 +147,7 @@ void BM_Four1Transform(benchmark::State& state) {
     benchmark::DoNotOptimize(x.data());
   }
 }
-BENCHMARK(BM_Four1Transform);
+BENCHMARK(BM_Four1Transform)->Arg(4)->Arg(8);
 
 void BM_FftwTransform(benchmark::State& state) {
   const std::vector<float> input = RandomFrame();

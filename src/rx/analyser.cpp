@@ -68,7 +68,7 @@ void Analyser::UseTransform(TransformFn fn, void* context) {
 }
 
 void Analyser::OwnTransform(float* data, void* context) {
-  static_cast<const Four1*>(context)->Transform(data);
+  static_cast<Four1*>(context)->Transform(data);
 }
 
 }  // namespace glacitype

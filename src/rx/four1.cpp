@@ -1,38 +1,222 @@
 #include "rx/four1.h"
 
 #include <cmath>
+#include <climits>
+#include <cstdint>
 #include <cstring>
-#include <utility>
 
 namespace glacitype {
 namespace {
 
-// Four floats, two complex values, in one SSE2 / NEON register. GCC and
-// Clang both know these vector types and __builtin_shufflevector.
+// Two and four complex values in one SSE2 / NEON or AVX register. GCC and
+// Clang both know these vector types and __builtin_shufflevector; without
+// AVX an F8 is simply two F4s.
 typedef float F4 __attribute__((vector_size(16)));
+typedef float F8 __attribute__((vector_size(32)));
 
-F4 Load(const float* p) {
-  F4 v;
+// The eight-lane code is compiled for AVX2 inside one function; everything
+// it calls is inlined there so none of it runs as baseline code. No AVX
+// vector is ever passed in a real call, so GCC's note that such calls
+// changed their ABI long ago does not concern us.
+#define FOUR1_INLINE [[gnu::always_inline]] inline
+#pragma GCC diagnostic ignored "-Wpsabi"
+#if defined(__x86_64__) || defined(__i386__)
+#define FOUR1_EIGHT_LANES 1
+#define FOUR1_EIGHT __attribute__((target("avx2")))
+#else
+#define FOUR1_EIGHT
+#endif
+
+template <class V>
+FOUR1_INLINE V Load(const float* p) {
+  V v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-void Store(float* p, F4 v) { std::memcpy(p, &v, sizeof v); }
+template <class V>
+FOUR1_INLINE void Store(float* p, V v) { std::memcpy(p, &v, sizeof v); }
 
-// (re, im, re, im) -> (im, re, im, re)
-F4 SwapParts(F4 a) { return __builtin_shufflevector(a, a, 1, 0, 3, 2); }
+// (re, im, ...) -> (im, re, ...); and the real or imaginary part of each
+// complex lane in both of its floats.
+FOUR1_INLINE F4 SwapParts(F4 a) { return __builtin_shufflevector(a, a, 1, 0, 3, 2); }
+FOUR1_INLINE F8 SwapParts(F8 a) { return __builtin_shufflevector(a, a, 1, 0, 3, 2, 5, 4, 7, 6); }
+FOUR1_INLINE F4 RealParts(F4 a) { return __builtin_shufflevector(a, a, 0, 0, 2, 2); }
+FOUR1_INLINE F8 RealParts(F8 a) { return __builtin_shufflevector(a, a, 0, 0, 2, 2, 4, 4, 6, 6); }
+FOUR1_INLINE F4 ImagParts(F4 a) { return __builtin_shufflevector(a, a, 1, 1, 3, 3); }
+FOUR1_INLINE F8 ImagParts(F8 a) { return __builtin_shufflevector(a, a, 1, 1, 3, 3, 5, 5, 7, 7); }
+// The even floats negated: flipping the sign bit is exact.
+typedef std::int32_t I4 __attribute__((vector_size(16)));
+typedef std::int32_t I8 __attribute__((vector_size(32)));
+FOUR1_INLINE F4 NegateEven(F4 a) { return reinterpret_cast<F4>(reinterpret_cast<I4>(a) ^ I4{INT32_MIN, 0, INT32_MIN, 0}); }
+FOUR1_INLINE F8 NegateEven(F8 a) {
+  return reinterpret_cast<F8>(reinterpret_cast<I8>(a) ^ I8{INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0});
+}
+
+// A twiddle for every complex lane as the factors (wr, wr) and (-wi, wi).
+template <class V>
+struct Twiddles {
+  FOUR1_INLINE explicit Twiddles(V w) : re(RealParts(w)), im(NegateEven(ImagParts(w))) {}
+  V re, im;
+};
+
+// One textbook butterfly in every complex lane, bit for bit: with the
+// twiddle (wr, wi), t = (wr a.re - wi a.im, wr a.im + wi a.re),
+// a = l - t, l = l + t. In lanes, t = (wr, wr) * a + (-wi, wi) * swapped a;
+// negating a factor and adding is exactly subtracting, and IEEE sums and
+// products commute.
+template <class V>
+FOUR1_INLINE void Butterfly(V& l, V& a, Twiddles<V> w) {
+  const V t = w.re * a + w.im * SwapParts(a);
+  a = l - t;
+  l = l + t;
+}
+
+// Complex values of a frame, each moved whole as one 8-byte word.
+typedef double D2 __attribute__((vector_size(16)));
+typedef double D4 __attribute__((vector_size(32)));
+FOUR1_INLINE double Word(const float* x, std::size_t k) {
+  double d;
+  std::memcpy(&d, x + 2 * k, sizeof d);
+  return d;
+}
+FOUR1_INLINE F4 Gather(const float* x, std::size_t k0, std::size_t k1) {
+  return reinterpret_cast<F4>(D2{Word(x, k0), Word(x, k1)});
+}
+FOUR1_INLINE F8 Gather(const float* x, std::size_t k0, std::size_t k1, std::size_t k2, std::size_t k3) {
+  return reinterpret_cast<F8>(D4{Word(x, k0), Word(x, k1), Word(x, k2), Word(x, k3)});
+}
+
+// The twiddle pair at p in every complex lane.
+template <class V>
+FOUR1_INLINE V Broadcast(const float* p) {
+  V v;
+  for (std::size_t k = 0; k < sizeof v / sizeof(float); ++k) v[k] = p[k % 2];
+  return v;
+}
+
+struct Work {
+  const float* in;           // the frame in natural order
+  float* scratch;            // the stages between the first and the last
+  float* out;                // the result
+  const std::uint16_t* rev;  // bit-reversed indices
+  const float* w;            // twiddle pairs
+};
+
+// The bit reversal and stages 1 and 2, four complex values c0 .. c3 at a
+// time. Value c_i of group j is input rev(4j + i) = rev(4j) + rev(i); taking
+// c0 c2 and c1 c3 straight from there sets out both sides of the two
+// butterflies of stage 1.
+FOUR1_INLINE void FirstStages(Work k, F4) {
+  const Twiddles<F4> w1(Broadcast<F4>(k.w + 2)), w2(Load<F4>(k.w + 4));
+  constexpr std::size_t r1 = Four1::kPoints / 2, r2 = Four1::kPoints / 4;  // rev(1), rev(2)
+  for (std::size_t j = 0; j < Four1::kPoints / 4; ++j) {
+    const std::size_t b = k.rev[4 * j];
+    F4 lo = Gather(k.in, b, b + r2);            // c0 c2
+    F4 hi = Gather(k.in, b + r1, b + r1 + r2);  // c1 c3
+    Butterfly(lo, hi, w1);
+    F4 c01 = __builtin_shufflevector(lo, hi, 0, 1, 4, 5);
+    F4 c23 = __builtin_shufflevector(lo, hi, 2, 3, 6, 7);
+    Butterfly(c01, c23, w2);
+    Store(k.scratch + 8 * j, c01);
+    Store(k.scratch + 8 * j + 4, c23);
+  }
+}
+
+// The bit reversal and stages 1, 2 and 4, eight complex values at a time.
+FOUR1_INLINE void FirstStages(Work k, F8) {
+  const F4 pair2 = Load<F4>(k.w + 4);
+  const Twiddles<F8> w1(Broadcast<F8>(k.w + 2)),
+      w2(__builtin_shufflevector(pair2, pair2, 0, 1, 2, 3, 0, 1, 2, 3)), w4(Load<F8>(k.w + 8));
+  constexpr std::size_t r1 = Four1::kPoints / 2, r2 = Four1::kPoints / 4, r4 = Four1::kPoints / 8;
+  for (std::size_t j = 0; j < Four1::kPoints / 8; ++j) {
+    const std::size_t b = k.rev[8 * j];
+    F8 lo = Gather(k.in, b, b + r2, b + r4, b + r4 + r2);                 // c0 c2 c4 c6
+    F8 hi = Gather(k.in, b + r1, b + r1 + r2, b + r1 + r4, b + r1 + r4 + r2);  // c1 c3 c5 c7
+    Butterfly(lo, hi, w1);
+    F8 lo2 = __builtin_shufflevector(lo, hi, 0, 1, 8, 9, 4, 5, 12, 13);    // c0 c1 c4 c5
+    F8 hi2 = __builtin_shufflevector(lo, hi, 2, 3, 10, 11, 6, 7, 14, 15);  // c2 c3 c6 c7
+    Butterfly(lo2, hi2, w2);
+    F8 a = __builtin_shufflevector(lo2, hi2, 0, 1, 2, 3, 8, 9, 10, 11);    // c0 .. c3
+    F8 c = __builtin_shufflevector(lo2, hi2, 4, 5, 6, 7, 12, 13, 14, 15);  // c4 .. c7
+    Butterfly(a, c, w4);
+    Store(k.scratch + 16 * j, a);
+    Store(k.scratch + 16 * j + 8, c);
+  }
+}
+
+// Stages h and 2h from `from` into `to` (which may be the same place). A
+// butterfly of stage 2h needs only the two of stage h that wrote its inputs,
+// so both stages run on four registers before they go back to memory.
+template <class V>
+FOUR1_INLINE void TwoStages(const float* from, float* to, std::size_t h, const float* w) {
+  constexpr std::size_t lanes = sizeof(V) / sizeof(float);
+  const float* w1 = w + 2 * h;  // stage h
+  const float* w2 = w + 4 * h;  // stage 2h
+  for (std::size_t g = 0; g < 2 * Four1::kPoints; g += 8 * h) {
+    for (std::size_t m = g; m < g + 2 * h; m += lanes) {
+      V a0 = Load<V>(from + m), a1 = Load<V>(from + 2 * h + m);
+      V a2 = Load<V>(from + 4 * h + m), a3 = Load<V>(from + 6 * h + m);
+      const Twiddles<V> t1(Load<V>(w1 + m - g));
+      Butterfly(a0, a1, t1);
+      Butterfly(a2, a3, t1);
+      Butterfly(a0, a2, Twiddles<V>(Load<V>(w2 + m - g)));
+      Butterfly(a1, a3, Twiddles<V>(Load<V>(w2 + 2 * h + m - g)));
+      Store(to + m, a0);
+      Store(to + 2 * h + m, a1);
+      Store(to + 4 * h + m, a2);
+      Store(to + 6 * h + m, a3);
+    }
+  }
+}
+
+// The last stage alone, h = kPoints / 2: one group.
+template <class V>
+FOUR1_INLINE void LastStage(const float* from, float* to, const float* w) {
+  constexpr std::size_t lanes = sizeof(V) / sizeof(float), h = Four1::kPoints / 2;
+  for (std::size_t m = 0; m < 2 * h; m += lanes) {
+    V l = Load<V>(from + m), a = Load<V>(from + 2 * h + m);
+    Butterfly(l, a, Twiddles<V>(Load<V>(w + 2 * h + m)));
+    Store(to + m, l);
+    Store(to + 2 * h + m, a);
+  }
+}
+
+// Butterflies of one stage touch disjoint pairs, so running the groups outside
+// and the twiddles inside gives the same bits as the textbook order and
+// walks memory straight through. The first pass reads the frame in
+// bit-reversed order, the last writes the result back over it.
+template <class V>
+FOUR1_INLINE void Stages(Work k) {
+  constexpr std::size_t lanes = sizeof(V) / sizeof(float);
+  FirstStages(k, V{});
+  std::size_t h = lanes;  // the first stages merged groups of this many values
+  for (; 4 * h <= Four1::kPoints; h *= 4)
+    TwoStages<V>(k.scratch, 4 * h == Four1::kPoints ? k.out : k.scratch, h, k.w);
+  if (h < Four1::kPoints) LastStage<V>(k.scratch, k.out, k.w);
+}
+
+void FourLanes(Work k) { Stages<F4>(k); }
+
+#ifdef FOUR1_EIGHT_LANES
+FOUR1_EIGHT void EightLanes(Work k) { Stages<F8>(k); }
+#endif
 
 }  // namespace
 
-Four1::Four1() {
+Four1::Lanes Four1::Widest() {
+#ifdef FOUR1_EIGHT_LANES
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return Lanes::kEight;
+#endif
+  return Lanes::kFour;
+}
+
+Four1::Four1(Lanes lanes) : lanes_(lanes == Lanes::kEight ? Widest() : Lanes::kFour) {
   for (std::size_t k = 0; k < kPoints; ++k) {
     std::size_t r = 0;
     for (std::size_t b = 0; b < kBits; ++b)
       if (k & (std::size_t{1} << b)) r |= std::size_t{1} << (kBits - 1 - b);
-    if (k < r) {
-      swapFirst_[swapCount_] = static_cast<std::uint16_t>(k);
-      swapSecond_[swapCount_] = static_cast<std::uint16_t>(r);
-      ++swapCount_;
-    }
+    reversed_[k] = static_cast<std::uint16_t>(r);
   }
   for (std::size_t h = 1; h < kPoints; h <<= 1) {
     const float theta = static_cast<float>(kTwoPi / static_cast<double>(2 * h));
@@ -41,11 +225,8 @@ Four1::Four1() {
     const float wpi = static_cast<float>(std::sin(static_cast<double>(theta)));
     float wr = 1.0f, wi = 0.0f;
     for (std::size_t m = 0; m < h; ++m) {
-      const std::size_t at = 2 * (h + m);
-      realPairs_[at] = wr;
-      realPairs_[at + 1] = wr;
-      signedImag_[at] = -wi;
-      signedImag_[at + 1] = wi;
+      twiddles_[2 * (h + m)] = wr;
+      twiddles_[2 * (h + m) + 1] = wi;
       // Single-precision steps in this order keep every twiddle identical to
       // the in-place recurrence.
       const float old = wr;
@@ -55,50 +236,12 @@ Four1::Four1() {
   }
 }
 
-// Each butterfly is the textbook one, bit for bit: with a = x[j],
-//   t = (wr a.re - wi a.im, wr a.im + wi a.re), x[j] = x[i] - t, x[i] += t.
-// In two lanes t = (wr, wr) * a + (-wi, wi) * swapped a; negating a factor
-// and adding is exactly subtracting, and IEEE sums and products commute.
-void Four1::Transform(float* data) const {
-  float* __restrict x = data;
-  for (std::size_t p = 0; p < swapCount_; ++p) {
-    const std::size_t a = 2 * std::size_t{swapFirst_[p]}, b = 2 * std::size_t{swapSecond_[p]};
-    std::swap(x[a], x[b]);
-    std::swap(x[a + 1], x[b + 1]);
-  }
-  // Butterflies of one stage touch disjoint pairs, so running the groups
-  // outside and the twiddles inside gives the same bits as the textbook
-  // order and walks memory straight through.
-  {
-    // h = 1: the two values of a butterfly are neighbours; take two groups
-    // at a time so each register holds two of one kind.
-    const F4 wr = Load(&realPairs_[2]), wi = Load(&signedImag_[2]);
-    const F4 wr2 = __builtin_shufflevector(wr, wr, 0, 1, 0, 1);
-    const F4 wi2 = __builtin_shufflevector(wi, wi, 0, 1, 0, 1);
-    for (std::size_t g = 0; g < kPoints; g += 4) {
-      const F4 v0 = Load(x + 2 * g), v1 = Load(x + 2 * g + 4);
-      const F4 lo = __builtin_shufflevector(v0, v1, 0, 1, 4, 5);
-      const F4 hi = __builtin_shufflevector(v0, v1, 2, 3, 6, 7);
-      const F4 t = wr2 * hi + wi2 * SwapParts(hi);
-      const F4 newHi = lo - t, newLo = lo + t;
-      Store(x + 2 * g, __builtin_shufflevector(newLo, newHi, 0, 1, 4, 5));
-      Store(x + 2 * g + 4, __builtin_shufflevector(newLo, newHi, 2, 3, 6, 7));
-    }
-  }
-  for (std::size_t h = 2; h < kPoints; h <<= 1) {
-    const float* __restrict wr = &realPairs_[2 * h];
-    const float* __restrict wi = &signedImag_[2 * h];
-    for (std::size_t g = 0; g < kPoints; g += 2 * h) {
-      float* __restrict lo = x + 2 * g;
-      float* __restrict hi = x + 2 * (g + h);
-      for (std::size_t m = 0; m < 2 * h; m += 4) {
-        const F4 a = Load(hi + m), l = Load(lo + m);
-        const F4 t = Load(wr + m) * a + Load(wi + m) * SwapParts(a);
-        Store(hi + m, l - t);
-        Store(lo + m, l + t);
-      }
-    }
-  }
+void Four1::Transform(float* data) {
+  const Work k{data, scratch_.data(), data, reversed_.data(), twiddles_.data()};
+#ifdef FOUR1_EIGHT_LANES
+  if (lanes_ == Lanes::kEight) return EightLanes(k);
+#endif
+  FourLanes(k);
 }
 
 }  // namespace glacitype

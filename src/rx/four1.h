@@ -2,7 +2,11 @@
 // routine four1 with a positive exponent, in single precision and with 2 pi
 // taken as 6.2831852. Its results are bit for bit those of the textbook loop
 // with its running twiddle recurrence; only the order of the butterflies
-// within a stage and where the twiddles are kept differ.
+// within a stage, where the twiddles are kept and where the values wait
+// between stages differ. The butterflies run
+// in eight lanes (four complex values) where the CPU has AVX2 and in four
+// lanes otherwise, with the same adds and multiplies in the same order, and
+// never fused: every path gives the same bits.
 #pragma once
 
 #include <array>
@@ -17,24 +21,29 @@ class Four1 {
   static constexpr std::size_t kBits = 11;   // log2 of kPoints
   static constexpr double kTwoPi = 6.2831852;
 
-  // Runs the twiddle recurrence of every stage once into the table.
-  Four1();
+  enum class Lanes { kFour, kEight };
+  // The widest butterflies this CPU runs.
+  static Lanes Widest();
+
+  // Runs the twiddle recurrence of every stage once into the table. Eight
+  // lanes are taken only where the CPU has them.
+  explicit Four1(Lanes lanes = Widest());
+  Lanes LanesUsed() const { return lanes_; }
 
   // Transforms kPoints interleaved complex values (re at 2k, im at 2k + 1)
   // in place: X[k] = sum over n of x[n] e^(+2 pi i n k / kPoints).
-  void Transform(float* data) const;
+  void Transform(float* data);
 
  private:
   // Stage h (half the length of the sub-transforms merged there) uses the
-  // twiddles (wr, wi) of m = 0 .. h - 1. They sit at pairs h + m (pair 0
-  // unused), laid out for two-lane complex products: realPairs_ holds
-  // (wr, wr), signedImag_ holds (-wi, wi).
-  alignas(16) std::array<float, 2 * kPoints> realPairs_{};
-  alignas(16) std::array<float, 2 * kPoints> signedImag_{};
-  // The bit-reversal swaps (k, reversed k), each pair once.
-  std::array<std::uint16_t, kPoints> swapFirst_{};
-  std::array<std::uint16_t, kPoints> swapSecond_{};
-  std::size_t swapCount_ = 0;
+  // twiddles (wr, wi) of m = 0 .. h - 1, kept as the pairs h + m (pair 0
+  // unused): 16 KiB, so they and the data stay in the L1 cache together.
+  alignas(32) std::array<float, 2 * kPoints> twiddles_{};
+  // k with its kBits bits reversed.
+  std::array<std::uint16_t, kPoints> reversed_{};
+  // The stages work here between reading the frame and writing the result.
+  alignas(32) std::array<float, 2 * kPoints> scratch_{};
+  Lanes lanes_;
 };
 
 }  // namespace glacitype

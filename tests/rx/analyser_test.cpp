@@ -206,8 +206,12 @@ void TextbookFour1(float* data1) {
   }
 }
 
-TEST(Four1Transform, BitIdenticalToTheTextbookLoopOnRandomInput) {
-  const Four1 four1;
+// Every width of butterflies this machine can run gives the textbook bits.
+class Four1Lanes : public ::testing::TestWithParam<Four1::Lanes> {};
+
+TEST_P(Four1Lanes, BitIdenticalToTheTextbookLoopOnRandomInput) {
+  Four1 four1(GetParam());
+  if (four1.LanesUsed() != GetParam()) GTEST_SKIP() << "this CPU has no AVX2: eight lanes not run";
   std::mt19937 gen(20240611);
   std::normal_distribution<float> noise(0.0f, 8000.0f);
   for (int trial = 0; trial < 8; ++trial) {
@@ -223,8 +227,11 @@ TEST(Four1Transform, BitIdenticalToTheTextbookLoopOnRandomInput) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Paths, Four1Lanes, ::testing::Values(Four1::Lanes::kFour, Four1::Lanes::kEight),
+                         [](const auto& info) { return info.param == Four1::Lanes::kFour ? "FourLanes" : "EightLanes"; });
+
 TEST(Four1Transform, ExponentIsPositive) {
-  const Four1 four1;
+  Four1 four1;
   std::vector<float> x(4096);
   for (std::size_t n = 0; n < 2048; ++n) {
     const std::complex<double> v = std::polar(1.0, -2 * kPi * 5.0 * n / 2048.0);
