@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <sndfile.h>
 #include <unistd.h>
@@ -22,6 +23,8 @@
 
 namespace glacitype {
 namespace {
+
+constexpr std::size_t kRunBlocks = 128;  // blocks per read, 1 MiB of samples
 
 int Fail(const std::string& line) {
   std::fprintf(stderr, "glacitype analyse: %s\n", line.c_str());
@@ -63,8 +66,9 @@ int RunAnalyse(const std::vector<std::string>& args) {
   }
   if (in.empty() || out.empty()) return Fail("usage: glacitype analyse IN.wav -o store.dat");
 
-  // Read one block at a time: a full recording is 60 MB of samples, and
-  // holding it all would cost more than analysing it.
+  // Read straight through in runs of blocks: a full recording is 60 MB of
+  // samples, read in large sequential reads into one buffer made here,
+  // never per block.
   std::string error, notice;
   SF_INFO info{};
   SNDFILE* wav = wave::OpenWav(in, info, error, &notice);
@@ -76,12 +80,11 @@ int RunAnalyse(const std::vector<std::string>& args) {
   }
   if (!notice.empty()) std::fprintf(stderr, "glacitype analyse: %s\n", notice.c_str());
 
-  // The same receiver as the window's, on a form kept in memory.
+  // The same receiver as the window's; a recording holds its columns alone.
   MemoryForm form;
   Station station;
   auto rx = std::make_unique<Receiver>(form, station);
   rx->ConfigureAnalyser({});
-  rx->StartupDisplays();
 
   const int fd = output.Descriptor();
   std::FILE* f = fdopen(fd, "wb");
@@ -90,14 +93,19 @@ int RunAnalyse(const std::vector<std::string>& args) {
     sf_close(wav);
     return Fail(out + ": cannot be written: " + std::strerror(errno));
   }
+  std::vector<char> written(kRunBlocks * kRecordBytes);  // records go out in large writes too
+  std::setvbuf(f, written.data(), _IOFBF, written.size());
   FileSink sink(f);
-  AudioBlock block;
-  const std::size_t blocks = std::min(static_cast<std::size_t>(info.frames) / kBlockSamples,
-                                      static_cast<std::size_t>(kMaxRecords));
+  std::vector<AudioBlock> run(kRunBlocks);
+  std::size_t left = std::min(static_cast<std::size_t>(info.frames) / kBlockSamples,
+                              static_cast<std::size_t>(kMaxRecords));
   bool cut = false;
-  for (std::size_t b = 0; b < blocks && sink.Error() == 0 && !cut; ++b) {
-    cut = sf_read_short(wav, block.data(), kBlockSamples) != static_cast<sf_count_t>(kBlockSamples);
-    if (!cut) rx->ReceiveStep(block, &sink);
+  while (left > 0 && sink.Error() == 0 && !cut) {
+    const std::size_t n = std::min(left, kRunBlocks);
+    const auto want = static_cast<sf_count_t>(n * kBlockSamples);
+    cut = sf_read_short(wav, run.front().data(), want) != want;
+    for (std::size_t b = 0; b < n && !cut; ++b) rx->RecordStep(run[b], sink);
+    left -= n;
   }
   const std::string readError = sf_strerror(wav);
   sf_close(wav);

@@ -21,6 +21,34 @@ void Analyser::FillWindowTable() {
   }
 }
 
+namespace {
+
+// dst[k] = src[2k] for k < n; the odd samples are dropped unfiltered and
+// never tested. Returns whether a sample taken lay beyond +-limit.
+bool Decimate(const std::int16_t* __restrict src, std::int16_t* __restrict dst, std::size_t n,
+              std::int16_t limit) {
+  int overload = 0;
+#pragma omp simd reduction(| : overload)
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::int16_t s = src[2 * k];
+    dst[k] = s;
+    overload |= (s > limit) | (s < -limit);
+  }
+  return overload != 0;
+}
+
+// The windowed frame as complex values with no imaginary part.
+void Window(const std::int16_t* __restrict frame, const float* __restrict w, float* __restrict x,
+            std::size_t n) {
+#pragma omp simd
+  for (std::size_t k = 0; k < n; ++k) {
+    x[2 * k] = static_cast<float>(frame[k]) * w[k];
+    x[2 * k + 1] = 0.0f;
+  }
+}
+
+}  // namespace
+
 bool Analyser::ComputeSpectrum(const AudioBlock& CaptureBlock) {
   constexpr std::size_t fresh = kFrameSamples / OverlapFactor;
   // A frame must lie wholly inside the block; the receive step's loop keeps
@@ -28,23 +56,12 @@ bool Analyser::ComputeSpectrum(const AudioBlock& CaptureBlock) {
   if (CaptureReadPos > kBlockSamples - 2 * fresh) return false;
   // Overlapping frames keep the tail of the previous frame.
   std::copy(AnalysisFrame.begin() + fresh, AnalysisFrame.end(), AnalysisFrame.begin());
-  const std::int16_t* __restrict src = CaptureBlock.data() + CaptureReadPos;
-  std::int16_t* __restrict dst = AnalysisFrame.data() + (kFrameSamples - fresh);
-  int overload = 0;
-  for (std::size_t k = 0; k < fresh; ++k) {
-    // The odd samples are dropped unfiltered and never tested.
-    const std::int16_t s = src[2 * k];
-    dst[k] = s;
-    overload |= (s > kOverloadLimit) | (s < -kOverloadLimit);
-  }
+  const bool overload = Decimate(CaptureBlock.data() + CaptureReadPos,
+                                 AnalysisFrame.data() + (kFrameSamples - fresh), fresh, kOverloadLimit);
   CaptureReadPos += static_cast<std::uint32_t>(2 * fresh);
-  float* __restrict x = FftBuffer.data();
-  for (std::size_t k = 0; k < kFrameSamples; ++k) {
-    x[2 * k] = static_cast<float>(AnalysisFrame[k]) * WindowTable[k];
-    x[2 * k + 1] = 0.0f;
-  }
+  Window(AnalysisFrame.data(), WindowTable.data(), FftBuffer.data(), kFrameSamples);
   transform_(FftBuffer.data(), transformContext_);
-  return overload != 0;
+  return overload;
 }
 
 void Analyser::ExtractColumn(SpectrumColumn& column) const {

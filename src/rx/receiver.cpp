@@ -83,6 +83,15 @@ void Receiver::ReceiveStep(const AudioBlock& CaptureBlock, RecordSink* sink, Tim
   }
 }
 
+void Receiver::RecordStep(const AudioBlock& CaptureBlock, RecordSink& sink) {
+  analyser_.CaptureReadPos = 0;
+  while (analyser_.CaptureReadPos < kBlockSamples) {
+    analyser_.ComputeSpectrum(CaptureBlock);
+    analyser_.ExtractColumn(column_);
+    sink.AppendRecord(column_);
+  }
+}
+
 void Receiver::RaiseOverload() {
   form_.SetColour(Ctl::Label7, clRed);
   form_.SetTimer(Tmr::Timer1, true);

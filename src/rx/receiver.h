@@ -56,6 +56,11 @@ class Receiver {
   // UTC, kept for every column it is drawn into (0: unknown).
   void ReceiveStep(const AudioBlock& CaptureBlock, RecordSink* sink, TimeStamp captured = 0);
 
+  // The columns of one block alone, bit for bit those ReceiveStep hands
+  // on, without drawing the pictures or the overload indicator: what a
+  // recording of the block holds.
+  void RecordStep(const AudioBlock& CaptureBlock, RecordSink& sink);
+
   void Timer1Timer();       // overload indicator back to green
   void TrackBar1Change();   // Sensitivity: gain = Position^2 x 0.00001
   void TrackBar3Change();   // Threshold: threshold = Position
