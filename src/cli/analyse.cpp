@@ -36,6 +36,10 @@ class FileSink : public RecordSink {
  public:
   explicit FileSink(std::FILE* f) : f_(f) {}
   void AppendRecord(const SpectrumColumn& column) override {
+    if constexpr (std::endian::native == std::endian::little) {  // the file's order already
+      if (error_ == 0 && std::fwrite(column.data(), sizeof column, 1, f_) != 1) error_ = errno;
+      return;
+    }
     unsigned char bytes[kRecordBytes];
     for (std::size_t j = 0; j < column.size(); ++j) {
       const std::uint32_t v = std::bit_cast<std::uint32_t>(column[j]);

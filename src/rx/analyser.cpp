@@ -23,22 +23,31 @@ void Analyser::FillWindowTable() {
 
 namespace {
 
+// The frame's loops run in eight lanes where the CPU has AVX2; they hold
+// no sum whose order could change, so every path gives the same bits.
+#if defined(__x86_64__) && defined(__gnu_linux__)
+#define ANALYSER_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ANALYSER_CLONES
+#endif
+
 // dst[k] = src[2k] for k < n; the odd samples are dropped unfiltered and
 // never tested. Returns whether a sample taken lay beyond +-limit.
-bool Decimate(const std::int16_t* __restrict src, std::int16_t* __restrict dst, std::size_t n,
+ANALYSER_CLONES bool Decimate(const std::int16_t* __restrict src, std::int16_t* __restrict dst, std::size_t n,
               std::int16_t limit) {
-  int overload = 0;
-#pragma omp simd reduction(| : overload)
+  std::int16_t lo = 0, hi = 0;
+#pragma omp simd reduction(min : lo) reduction(max : hi)
   for (std::size_t k = 0; k < n; ++k) {
     const std::int16_t s = src[2 * k];
     dst[k] = s;
-    overload |= (s > limit) | (s < -limit);
+    lo = std::min(lo, s);
+    hi = std::max(hi, s);
   }
-  return overload != 0;
+  return lo < -limit || hi > limit;
 }
 
 // The windowed frame as complex values with no imaginary part.
-void Window(const std::int16_t* __restrict frame, const float* __restrict w, float* __restrict x,
+ANALYSER_CLONES void Window(const std::int16_t* __restrict frame, const float* __restrict w, float* __restrict x,
             std::size_t n) {
 #pragma omp simd
   for (std::size_t k = 0; k < n; ++k) {
@@ -65,6 +74,7 @@ bool Analyser::ComputeSpectrum(const AudioBlock& CaptureBlock) {
 }
 
 void Analyser::ExtractColumn(SpectrumColumn& column) const {
+#pragma omp simd
   for (std::size_t j = 0; j < column.size(); ++j) {
     const std::size_t k = FirstBin + j;
     const float re = FftBuffer[2 * k] / FftScale;
