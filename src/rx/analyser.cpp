@@ -73,15 +73,24 @@ bool Analyser::ComputeSpectrum(const AudioBlock& CaptureBlock) {
   return overload;
 }
 
-void Analyser::ExtractColumn(SpectrumColumn& column) const {
+namespace {
+
+// column[j] = (re^2 + im^2) / 2 of bin first + j, each part divided by
+// scale as a single float, the sum formed in double.
+ANALYSER_CLONES void Powers(const float* __restrict x, float scale, float* __restrict column) {
 #pragma omp simd
-  for (std::size_t j = 0; j < column.size(); ++j) {
-    const std::size_t k = FirstBin + j;
-    const float re = FftBuffer[2 * k] / FftScale;
-    const float im = FftBuffer[2 * k + 1] / FftScale;
+  for (std::size_t j = 0; j < kColumnElements; ++j) {
+    const float re = x[2 * j] / scale;
+    const float im = x[2 * j + 1] / scale;
     const double r = re, i = im;
     column[j] = static_cast<float>((r * r + i * i) / 2.0);
   }
+}
+
+}  // namespace
+
+void Analyser::ExtractColumn(SpectrumColumn& column) const {
+  Powers(FftBuffer.data() + 2 * FirstBin, FftScale, column.data());
 }
 
 void Analyser::UseTransform(TransformFn fn, void* context) {

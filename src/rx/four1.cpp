@@ -46,27 +46,35 @@ FOUR1_INLINE F4 ImagParts(F4 a) { return __builtin_shufflevector(a, a, 1, 1, 3, 
 FOUR1_INLINE F8 ImagParts(F8 a) { return __builtin_shufflevector(a, a, 1, 1, 3, 3, 5, 5, 7, 7); }
 // The even floats negated: flipping the sign bit is exact.
 typedef std::int32_t I4 __attribute__((vector_size(16)));
-typedef std::int32_t I8 __attribute__((vector_size(32)));
 FOUR1_INLINE F4 NegateEven(F4 a) { return reinterpret_cast<F4>(reinterpret_cast<I4>(a) ^ I4{INT32_MIN, 0, INT32_MIN, 0}); }
-FOUR1_INLINE F8 NegateEven(F8 a) {
-  return reinterpret_cast<F8>(reinterpret_cast<I8>(a) ^ I8{INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0});
-}
+// The even floats of a, the odd ones of b: AVX's add-subtract when a and b
+// are a difference and a sum.
+FOUR1_INLINE F8 EvenOdd(F8 a, F8 b) { return __builtin_shufflevector(a, b, 0, 9, 2, 11, 4, 13, 6, 15); }
 
-// A twiddle for every complex lane as the factors (wr, wr) and (-wi, wi).
+// A twiddle (wr, wi) for every complex lane as two factors: (wr, wr), and
+// (-wi, wi) in four lanes or (wi, wi) in eight.
 template <class V>
 struct Twiddles {
-  FOUR1_INLINE explicit Twiddles(V w) : re(RealParts(w)), im(NegateEven(ImagParts(w))) {}
   V re, im;
 };
+FOUR1_INLINE Twiddles<F4> Factors(F4 w) { return {RealParts(w), NegateEven(ImagParts(w))}; }
+FOUR1_INLINE Twiddles<F8> Factors(F8 w) { return {RealParts(w), ImagParts(w)}; }
 
-// One textbook butterfly in every complex lane, bit for bit: with the
-// twiddle (wr, wi), t = (wr a.re - wi a.im, wr a.im + wi a.re),
-// a = l - t, l = l + t. In lanes, t = (wr, wr) * a + (-wi, wi) * swapped a;
-// negating a factor and adding is exactly subtracting, and IEEE sums and
-// products commute.
+// The textbook product t = (wr a.re - wi a.im, wr a.im + wi a.re), bit for
+// bit. Four lanes add (wr, wr) a and (-wi, wi) swapped a: negating a factor
+// and adding is exactly subtracting, and IEEE sums and products commute.
+// Eight lanes take the real parts from the difference and the imaginary
+// parts from the sum of (wr, wr) a and (wi, wi) swapped a.
+FOUR1_INLINE F4 Product(Twiddles<F4> w, F4 a) { return w.re * a + w.im * SwapParts(a); }
+FOUR1_INLINE F8 Product(Twiddles<F8> w, F8 a) {
+  const F8 p = w.re * a, q = w.im * SwapParts(a);
+  return EvenOdd(p - q, p + q);
+}
+
+// One textbook butterfly in every complex lane: a = l - t, l = l + t.
 template <class V>
 FOUR1_INLINE void Butterfly(V& l, V& a, Twiddles<V> w) {
-  const V t = w.re * a + w.im * SwapParts(a);
+  const V t = Product(w, a);
   a = l - t;
   l = l + t;
 }
@@ -107,7 +115,7 @@ struct Work {
 // c0 c2 and c1 c3 straight from there sets out both sides of the two
 // butterflies of stage 1.
 FOUR1_INLINE void FirstStages(Work k, F4) {
-  const Twiddles<F4> w1(Broadcast<F4>(k.w + 2)), w2(Load<F4>(k.w + 4));
+  const Twiddles<F4> w1 = Factors(Broadcast<F4>(k.w + 2)), w2 = Factors(Load<F4>(k.w + 4));
   constexpr std::size_t r1 = Four1::kPoints / 2, r2 = Four1::kPoints / 4;  // rev(1), rev(2)
   for (std::size_t j = 0; j < Four1::kPoints / 4; ++j) {
     const std::size_t b = k.rev[4 * j];
@@ -125,8 +133,9 @@ FOUR1_INLINE void FirstStages(Work k, F4) {
 // The bit reversal and stages 1, 2 and 4, eight complex values at a time.
 FOUR1_INLINE void FirstStages(Work k, F8) {
   const F4 pair2 = Load<F4>(k.w + 4);
-  const Twiddles<F8> w1(Broadcast<F8>(k.w + 2)),
-      w2(__builtin_shufflevector(pair2, pair2, 0, 1, 2, 3, 0, 1, 2, 3)), w4(Load<F8>(k.w + 8));
+  const Twiddles<F8> w1 = Factors(Broadcast<F8>(k.w + 2)),
+                     w2 = Factors(__builtin_shufflevector(pair2, pair2, 0, 1, 2, 3, 0, 1, 2, 3)),
+                     w4 = Factors(Load<F8>(k.w + 8));
   constexpr std::size_t r1 = Four1::kPoints / 2, r2 = Four1::kPoints / 4, r4 = Four1::kPoints / 8;
   for (std::size_t j = 0; j < Four1::kPoints / 8; ++j) {
     const std::size_t b = k.rev[8 * j];
@@ -156,11 +165,11 @@ FOUR1_INLINE void TwoStages(const float* from, float* to, std::size_t h, const f
     for (std::size_t m = g; m < g + 2 * h; m += lanes) {
       V a0 = Load<V>(from + m), a1 = Load<V>(from + 2 * h + m);
       V a2 = Load<V>(from + 4 * h + m), a3 = Load<V>(from + 6 * h + m);
-      const Twiddles<V> t1(Load<V>(w1 + m - g));
+      const Twiddles<V> t1 = Factors(Load<V>(w1 + m - g));
       Butterfly(a0, a1, t1);
       Butterfly(a2, a3, t1);
-      Butterfly(a0, a2, Twiddles<V>(Load<V>(w2 + m - g)));
-      Butterfly(a1, a3, Twiddles<V>(Load<V>(w2 + 2 * h + m - g)));
+      Butterfly(a0, a2, Factors(Load<V>(w2 + m - g)));
+      Butterfly(a1, a3, Factors(Load<V>(w2 + 2 * h + m - g)));
       Store(to + m, a0);
       Store(to + 2 * h + m, a1);
       Store(to + 4 * h + m, a2);
@@ -175,7 +184,7 @@ FOUR1_INLINE void LastStage(const float* from, float* to, const float* w) {
   constexpr std::size_t lanes = sizeof(V) / sizeof(float), h = Four1::kPoints / 2;
   for (std::size_t m = 0; m < 2 * h; m += lanes) {
     V l = Load<V>(from + m), a = Load<V>(from + 2 * h + m);
-    Butterfly(l, a, Twiddles<V>(Load<V>(w + 2 * h + m)));
+    Butterfly(l, a, Factors(Load<V>(w + 2 * h + m)));
     Store(to + m, l);
     Store(to + 2 * h + m, a);
   }
