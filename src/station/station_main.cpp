@@ -1,13 +1,17 @@
 #include "station/station_main.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
+#include <QSettings>
 
 #include <iostream>
 
 #include "app/command_line.h"
 #include "app/device_set.h"
 #include "app/signal_close.h"
+#include "settings/grab_settings.h"
 #include "settings/radio_settings.h"
 #include "station/unattended_station.h"
 #include "web/station_page.h"
@@ -38,6 +42,8 @@ QJsonObject State(UnattendedStation& station) {
       {"columns", static_cast<qint64>(station.Columns())},
   };
   if (next) state["next_beacon"] = QString::fromStdString(station.When(next->start));
+  if (!station.LastGrab().empty())
+    state["last_grab"] = QFileInfo(QFile::decodeName(station.LastGrab().c_str())).fileName();
   return state;
 }
 
@@ -89,8 +95,20 @@ int RunStation(const std::vector<std::string>& args) {
   for (const auto& [port, device] : commandLine.options.comPorts) station.program().ptt.SetComMap(port, device);
   station.Start();
 
-  StationPage page({&station.program().receiver.Image2(), &station.program().receiver.Image3(),
-                    [&station] { return State(station); }, [&settings] { return settings.grabFolder; }});
+  // Grabs as the [Grabs] section says; --on-grab stands for this run only.
+  const auto configureGrabs = [&] {
+    QSettings file(QFile::decodeName(config.c_str()), QSettings::IniFormat);
+    GrabSettings grabs = LoadGrabSettings(file);
+    if (!commandLine.options.onGrab.empty()) grabs.onGrab = commandLine.options.onGrab;
+    station.program().grabs.Configure(grabs);
+    log.Line(grabs.automatic ? "grabs every " + std::to_string(grabs.intervalMinutes) + " min into " + grabs.folder
+                             : "no automatic grabs");
+  };
+  configureGrabs();
+
+  Program& program = station.program();
+  StationPage page({&program.receiver.Image2(), &program.receiver.Image3(), [&station] { return State(station); },
+                    [&program] { return program.grabs.Settings().folder; }});
   if (!http.empty() && http != "off") {
     std::string error;
     if (const quint16 port = page.Listen(http, error))
@@ -108,7 +126,7 @@ int RunStation(const std::vector<std::string>& args) {
         std::vector<std::string> again;
         StationSettings reread = ReadStationSettings(config, again);
         for (const std::string& p : again) log.Line("warning: " + p);
-        settings.grabFolder = reread.grabFolder;
+        configureGrabs();
         station.Reload(reread);
       });
   QCoreApplication::exec();

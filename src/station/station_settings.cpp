@@ -59,7 +59,6 @@ StationSettings ReadStationSettings(const std::string& path, std::vector<std::st
       problems.push_back("[station] Recordings: \"" + item.toStdString() + "\" is not HH:MM-HH:MM");
   }
   if (s.contains("Folder")) out.folder = s.value("Folder").toString().toStdString();
-  out.grabFolder = s.value("GrabFolder").toString().toStdString();
   if (s.contains("Http")) out.http = s.value("Http").toString().trimmed().toStdString();
   return out;
 }

@@ -16,7 +16,6 @@ struct StationSettings {
   std::vector<DailyWindow> recordings;
   std::string folder = ".";       // ORVGLAC.INI and store.dat
   std::string http = "127.0.0.1:8073";  // the station page; empty: none
-  std::string grabFolder;         // the grabs the page lists; empty: none
 };
 
 // Reads the [station] section of `path`. Each value that cannot be used is

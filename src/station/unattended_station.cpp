@@ -32,8 +32,14 @@ UnattendedStation::UnattendedStation(const StationSettings& settings, DeviceSet&
                                      bool live)
     : settings_(settings), devices_(devices), log_(log), form_(station_, live) {
   program_ = std::make_unique<Program>(
-      form_, station_, Devices{*devices.input, *devices.output, *devices.serial, *devices.clock, settings.folder},
+      form_, station_,
+      Devices{*devices.input, *devices.output, *devices.serial, *devices.clock, settings.folder, devices.utc.get()},
       [this] { form_.ArmReceivePoll(); });
+  program_->SetGrabLog([this](const std::string& line) {
+    static constexpr std::string_view kWritten = "Grab written: ";
+    if (line.starts_with(kWritten)) lastGrab_ = line.substr(kWritten.size());
+    log_.Line(line);
+  });
   form_.onTimer = [this](Tmr t) { OnTimer(t); };
   form_.onWarning = [this](const std::string& text) { log_.Line("warning: " + text); };
   form_.onChange = [this] { CheckChanges(); };

@@ -44,6 +44,7 @@ class UnattendedStation {
   std::optional<Interval> NextBeaconTime() const;
   std::uint64_t Columns() const { return columns_; }
   int InputPeak() const { return inputPeak_; }  // of the last block, 0 .. 32768
+  const std::string& LastGrab() const { return lastGrab_; }  // its path; empty: none yet
   // A local time stamp as "2026-12-22 10:00".
   std::string When(TimeStamp t) const;
 
@@ -62,6 +63,7 @@ class UnattendedStation {
   std::optional<StationSettings> pending_;
   std::uint64_t columns_ = 0;
   int inputPeak_ = 0;
+  std::string lastGrab_;
   // What the log last said of the transmitter.
   std::uint8_t wasTransmitting_ = 0, wasBeacon_ = 0, wasRecording_ = 0;
   bool started_ = false;

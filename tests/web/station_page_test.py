@@ -75,7 +75,8 @@ def write_conf(folder, grabs):
     conf = os.path.join(folder, "glacitype.conf")
     with open(conf, "w") as f:
         f.write("[station]\nBeaconText=E\nBeaconEvery=1\nBeaconAt=0\nBeaconFor=1\n"
-                "Folder=%s\nHttp=127.0.0.1:0\nGrabFolder=%s\n" % (folder, grabs))
+                "Folder=%s\nHttp=127.0.0.1:0\n"
+                "[Grabs]\nAutomatic=true\nIntervalMinutes=1\nFolder=%s\n" % (folder, grabs))
     return conf
 
 
@@ -142,23 +143,17 @@ class StationPageInBrowser(unittest.TestCase):
         self.wait(lambda: find("mode").text == "receiving" or None, 90)
         self.assertEqual(find("ptt").text, "off")
 
-        # The gallery lists the grabs in the folder.
-        names = ["Q0ABC_20261222T1000Z.png", "Q0ABC_20261222T1010Z.png"]
-        png = self.hell_png()
-        for n in names:
-            shutil.copy(png, os.path.join(self.grabs, n))
-        self.driver.refresh()
-        self.wait(lambda: len(self.driver.find_elements("css selector", "#gallery figure")) == 2 or None, 5)
+        # A grab at each whole minute of reception: the gallery lists it.
+        self.wait(lambda: self.driver.find_elements("css selector", "#gallery figure") or None, 90)
+        names = sorted(n for n in os.listdir(self.grabs) if re.fullmatch(r"Q0ABC_\d{8}T\d{4}Z\.png", n))
+        self.assertTrue(names)
         captions = [f.text for f in self.driver.find_elements("css selector", "#gallery figcaption")]
         self.assertEqual(sorted(c.split(" ")[0] for c in captions), names)
+        self.assertEqual(find("last_grab").text, names[-1])
+        self.assertTrue(self.driver.execute_script(
+            "const i = document.querySelector('#gallery img'); return i.complete && i.naturalWidth > 521;"))
         if SCREENSHOT:
             self.driver.save_screenshot(SCREENSHOT)
-
-    def hell_png(self):
-        path = os.path.join(self.folder, "hell.png")
-        with open(path, "wb") as f:
-            f.write(get(self.base + "hell.png")[2])
-        return path
 
     def test_only_its_own_paths_are_served(self):
         status, headers, body = get(self.base + "state")
