@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,8 @@
 #include "platform/serial/line_guard.h"
 #include "platform/wave/soundcard_wave.h"
 #include "station/station_main.h"
+#include "web/station_page.h"
+#include "web/station_state.h"
 
 namespace {
 
@@ -100,6 +103,20 @@ int main(int argc, char** argv) {
     QObject::connect(&form, &TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // A stop signal takes the same road as "E&xit".
     glacitype::SignalClose stopSignals([&form] { form.Exit1Click(); });
+    // --http: the read-only station page, as the unattended station serves it.
+    std::unique_ptr<glacitype::StationPage> page;
+    if (const std::string& http = commandLine.options.http; !http.empty()) {
+      glacitype::Program& program = form.program();
+      const QWidget* level = form.Widget(glacitype::Ctl::Label7);
+      page = std::make_unique<glacitype::StationPage>(glacitype::StationPageSource{
+          &program.receiver.Image2(), &program.receiver.Image3(),
+          [&program, level] {
+            return glacitype::StationState(program, level->palette().color(QPalette::Window) == Qt::red);
+          },
+          [&program] { return program.grabs.Settings().folder; }});
+      std::string error;
+      if (!page->Listen(http, error)) form.Warning("No station page: " + error);
+    }
     form.showMaximized();
     QApplication::exec();
   } catch (const std::exception& e) {

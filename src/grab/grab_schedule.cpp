@@ -38,6 +38,7 @@ std::string GrabSchedule::Write(const Grab& grab, const std::string& callsign, T
     return {};
   }
   log_("Grab written: " + path);
+  last_ = path;
   RemoveOldGrabs(now);
   if (!settings_.onGrab.empty()) {
     if (command_.Running())

@@ -50,6 +50,8 @@ class GrabSchedule {
   // keep as of now and starts the command. The grab's path, or empty after
   // a failure (which is logged).
   std::string Write(const Grab& grab, const std::string& callsign, TimeStamp now);
+  // The path of the last grab written; empty before the first.
+  const std::string& LastWritten() const { return last_; }
 
  private:
   void RemoveOldGrabs(TimeStamp now);
@@ -58,6 +60,7 @@ class GrabSchedule {
   Log log_;
   GrabSettings settings_;
   TimeStamp next_ = 0;   // the time of the next grab; 0: not yet known
+  std::string last_;
 };
 
 }  // namespace glacitype

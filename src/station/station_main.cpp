@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QJsonObject>
 #include <QSettings>
 
 #include <iostream>
@@ -15,6 +13,7 @@
 #include "settings/radio_settings.h"
 #include "station/unattended_station.h"
 #include "web/station_page.h"
+#include "web/station_state.h"
 
 namespace glacitype {
 namespace {
@@ -26,26 +25,6 @@ constexpr const char* kUsage =
     "(default 127.0.0.1:8073; --http off serves none). Events go to standard error.\n"
     "The window options (--input-device, --output-device, --rx-file, --tx-file,\n"
     "--com, ...) are those of glacitype --help.\n";
-
-QJsonObject State(UnattendedStation& station) {
-  const Station& flags = station.Flags();
-  const auto next = station.NextBeaconTime();
-  QJsonObject state{
-      {"callsign", QString::fromLatin1(flags.config.callsign.c_str())},
-      {"transmitting", flags.TransmitActive != 0},
-      {"receiving", flags.TransmitActive == 0 && flags.LiveView != 0},
-      {"beacon", flags.BeaconActive != 0},
-      {"recording", flags.RecordingActive != 0},
-      {"ptt", flags.TransmitActive != 0},
-      {"input_level", station.InputPeak() * 100 / 32768},
-      {"overload", station.form().Colour(Ctl::Label7) == clRed},
-      {"columns", static_cast<qint64>(station.Columns())},
-  };
-  if (next) state["next_beacon"] = QString::fromStdString(station.When(next->start));
-  if (!station.LastGrab().empty())
-    state["last_grab"] = QFileInfo(QFile::decodeName(station.LastGrab().c_str())).fileName();
-  return state;
-}
 
 }  // namespace
 
@@ -107,7 +86,8 @@ int RunStation(const std::vector<std::string>& args) {
   configureGrabs();
 
   Program& program = station.program();
-  StationPage page({&program.receiver.Image2(), &program.receiver.Image3(), [&station] { return State(station); },
+  StationPage page({&program.receiver.Image2(), &program.receiver.Image3(),
+                    [&] { return StationState(program, station.form().Colour(Ctl::Label7) == clRed); },
                     [&program] { return program.grabs.Settings().folder; }});
   if (!http.empty() && http != "off") {
     std::string error;

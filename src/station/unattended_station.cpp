@@ -1,32 +1,10 @@
 #include "station/unattended_station.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/clock/date_time.h"
 
 namespace glacitype {
-namespace {
-
-// The local date and time of a stamp, "2026-12-22 10:00".
-std::string StampText(TimeStamp t) {
-  std::int64_t minutes = t / kStampsPerMinute;
-  std::int64_t days = minutes / 1440;
-  const int minuteOfDay = static_cast<int>(minutes % 1440);
-  // Days since 1601-01-01 to a civil date (proleptic Gregorian); 1601 is
-  // the first year of a 400-year cycle.
-  int year = 1601 + static_cast<int>(days / 146097) * 400;
-  days %= 146097;
-  while (days >= (IsLeapYear(year) ? 366 : 365)) days -= IsLeapYear(year++) ? 366 : 365;
-  int month = 1;
-  while (days >= DaysInMonth(year, month)) days -= DaysInMonth(year, month++);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", year, month, static_cast<int>(days) + 1,
-                minuteOfDay / 60, minuteOfDay % 60);
-  return text;
-}
-
-}  // namespace
 
 UnattendedStation::UnattendedStation(const StationSettings& settings, DeviceSet& devices, EventLog& log,
                                      bool live)
@@ -35,17 +13,11 @@ UnattendedStation::UnattendedStation(const StationSettings& settings, DeviceSet&
       form_, station_,
       Devices{*devices.input, *devices.output, *devices.serial, *devices.clock, settings.folder, devices.utc.get()},
       [this] { form_.ArmReceivePoll(); });
-  program_->SetGrabLog([this](const std::string& line) {
-    static constexpr std::string_view kWritten = "Grab written: ";
-    if (line.starts_with(kWritten)) lastGrab_ = line.substr(kWritten.size());
-    log_.Line(line);
-  });
+  program_->SetGrabLog([this](const std::string& line) { log_.Line(line); });
   form_.onTimer = [this](Tmr t) { OnTimer(t); };
   form_.onWarning = [this](const std::string& text) { log_.Line("warning: " + text); };
   form_.onChange = [this] { CheckChanges(); };
 }
-
-std::string UnattendedStation::When(TimeStamp t) const { return StampText(t); }
 
 void UnattendedStation::Start() {
   log_.Line("started; receiving from " + devices_.input->Name() + ", transmitting on " +
@@ -64,13 +36,6 @@ void UnattendedStation::OnTimer(Tmr t) {
       program_->receiver.Timer1Timer();
       break;
     case Tmr::Timer2:
-      if (station_.BlockReady) {
-        const AudioBlock& block = program_->input.CaptureBlock();
-        int peak = 0;
-        for (std::int16_t s : block) peak = std::max(peak, s < 0 ? -static_cast<int>(s) : static_cast<int>(s));
-        inputPeak_ = peak;
-        ++columns_;
-      }
       program_->Timer2Timer();
       break;
     case Tmr::Timer3:
@@ -84,7 +49,7 @@ void UnattendedStation::OnTimer(Tmr t) {
         // first, and this beacon is not sent.
         s.BeaconStartArmed = 0;
         station_.BeaconStopArmed = 0;
-        log_.Line("beacon at " + When(s.BeaconStartTime) + " skipped: still transmitting");
+        log_.Line("beacon at " + StampText(s.BeaconStartTime) + " skipped: still transmitting");
       }
       s.Timer4Timer();
       // A beacon start refused because the recorder runs leaves its stop
@@ -146,12 +111,6 @@ void UnattendedStation::Apply(const StationSettings& settings) {
   ArmNextRecording();
 }
 
-std::optional<Interval> UnattendedStation::NextBeaconTime() const {
-  const Scheduler& s = program_->scheduler;
-  if (!s.BeaconStartArmed) return std::nullopt;
-  return Interval{s.BeaconStartTime, s.BeaconStopTime};
-}
-
 void UnattendedStation::ArmNextBeacon() {
   Scheduler& s = program_->scheduler;
   if (settings_.beacon.everyMinutes == 0 || s.BeaconStartArmed || station_.BeaconStopArmed ||
@@ -160,7 +119,7 @@ void UnattendedStation::ArmNextBeacon() {
   Interval next = NextBeacon(settings_.beacon, devices_.clock->Now());
   // At most a day of skipped beacons is looked through.
   for (int i = 0; i < 1440 && OverlapsRecording(settings_.recordings, next); ++i) {
-    log_.Line("beacon at " + When(next.start) + " skipped: it would overlap a recording");
+    log_.Line("beacon at " + StampText(next.start) + " skipped: it would overlap a recording");
     next = NextBeacon(settings_.beacon, next.start);
   }
   if (OverlapsRecording(settings_.recordings, next)) return;
@@ -169,7 +128,7 @@ void UnattendedStation::ArmNextBeacon() {
   s.BeaconStartArmed = 1;
   station_.BeaconStopArmed = 1;
   form_.SetTimer(Tmr::Timer4, true);
-  log_.Line("next beacon " + When(next.start) + " to " + When(next.stop));
+  log_.Line("next beacon " + StampText(next.start) + " to " + StampText(next.stop));
 }
 
 void UnattendedStation::ArmNextRecording() {
@@ -182,7 +141,7 @@ void UnattendedStation::ArmNextRecording() {
   s.RecordStartArmed = 1;
   s.RecordStopArmed = 1;
   form_.SetTimer(Tmr::Timer4, true);
-  log_.Line("next recording " + When(next->start) + " to " + When(next->stop));
+  log_.Line("next recording " + StampText(next->start) + " to " + StampText(next->stop));
 }
 
 void UnattendedStation::CheckChanges() {

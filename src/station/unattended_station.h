@@ -41,12 +41,6 @@ class UnattendedStation {
   const Station& Flags() const { return station_; }
   Program& program() { return *program_; }
   StationForm& form() { return form_; }
-  std::optional<Interval> NextBeaconTime() const;
-  std::uint64_t Columns() const { return columns_; }
-  int InputPeak() const { return inputPeak_; }  // of the last block, 0 .. 32768
-  const std::string& LastGrab() const { return lastGrab_; }  // its path; empty: none yet
-  // A local time stamp as "2026-12-22 10:00".
-  std::string When(TimeStamp t) const;
 
  private:
   void Apply(const StationSettings& settings);
@@ -61,9 +55,6 @@ class UnattendedStation {
   StationForm form_;
   std::unique_ptr<Program> program_;
   std::optional<StationSettings> pending_;
-  std::uint64_t columns_ = 0;
-  int inputPeak_ = 0;
-  std::string lastGrab_;
   // What the log last said of the transmitter.
   std::uint8_t wasTransmitting_ = 0, wasBeacon_ = 0, wasRecording_ = 0;
   bool started_ = false;

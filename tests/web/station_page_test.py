@@ -12,6 +12,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -19,6 +20,7 @@ import threading
 import time
 import unittest
 import urllib.error
+import urllib.parse
 import urllib.request
 
 GLACITYPE = None
@@ -115,8 +117,8 @@ class StationPageInBrowser(unittest.TestCase):
             options.add_argument("--no-sandbox")  # Chromium refuses to start as root otherwise
         return webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
 
-    def columns(self):
-        return json.loads(get(self.base + "state")[2])["columns"]
+    def newest_column(self):
+        return json.loads(get(self.base + "state")[2])["last_column"]
 
     def test_page_follows_the_station(self):
         self.driver = self.browser()
@@ -127,12 +129,12 @@ class StationPageInBrowser(unittest.TestCase):
 
         # Each new column reaches the picture within two block periods.
         for _ in range(3):
-            before = self.columns()
-            while self.columns() == before:
+            before = self.newest_column()
+            while self.newest_column() == before:
                 time.sleep(0.01)
             seen = time.monotonic()
-            column = self.columns()
-            self.wait(lambda: find("hell").get_attribute("src").endswith("c=%d" % column) or None, 2 * BLOCK)
+            key = "c=" + urllib.parse.quote(self.newest_column(), safe="")
+            self.wait(lambda: find("hell").get_attribute("src").endswith(key) or None, 2 * BLOCK)
             self.assertLess(time.monotonic() - seen, 2 * BLOCK)
         self.assertTrue(self.driver.execute_script(
             "const i = document.getElementById('hell'); return i.complete && i.naturalWidth === 521;"))
@@ -201,6 +203,37 @@ class StationPageInBrowser(unittest.TestCase):
         self.fail("waited %.1f s in vain" % timeout)
 
 
+class WindowPage(unittest.TestCase):
+    def test_the_window_serves_the_same_page_with_http(self):
+        folder = tempfile.mkdtemp(prefix="glacitype-window-")
+        try:
+            rx = os.path.join(folder, "rx.wav")
+            subprocess.run([GLACITYPE, "send", "--text", "E", "-o", rx], check=True)
+            with socket.socket() as s:
+                s.bind(("127.0.0.1", 0))
+                port = s.getsockname()[1]
+            env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+            window = subprocess.Popen([GLACITYPE, "--rx-file", rx, "--tx-file", os.path.join(folder, "tx.wav"),
+                                       "--http", "127.0.0.1:%d" % port], cwd=folder, env=env,
+                                      stderr=subprocess.DEVNULL)
+            try:
+                state = None
+                end = time.monotonic() + 20
+                while time.monotonic() < end and not (state and state["last_column"]):
+                    try:
+                        state = json.loads(get("http://127.0.0.1:%d/state" % port)[2])
+                    except (OSError, ValueError):
+                        pass
+                    time.sleep(0.1)
+                self.assertTrue(state and state["receiving"] and state["last_column"], state)
+                self.assertEqual(get("http://127.0.0.1:%d/hell.png" % port)[0], 200)
+            finally:
+                window.send_signal(signal.SIGTERM)
+                self.assertEqual(window.wait(timeout=20), 0)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
 class StationOnTheSoundServer(unittest.TestCase):
     def test_receives_from_the_default_source_with_no_display(self):
         if not os.environ.get("PULSE_SERVER"):
@@ -212,10 +245,13 @@ class StationOnTheSoundServer(unittest.TestCase):
                 f.write("[station]\nFolder=%s\nHttp=127.0.0.1:0\n" % folder)
             station = Station(folder, conf)
             port = station.wait_line(r"station page on port (\d+)", 20).group(1)
-            end = time.monotonic() + 20
-            while time.monotonic() < end and json.loads(get("http://127.0.0.1:%s/state" % port)[2])["columns"] < 3:
+            # Columns arrive: the newest one's time moves on.
+            state = lambda: json.loads(get("http://127.0.0.1:%s/state" % port)[2])["last_column"]
+            seen, end = set(), time.monotonic() + 20
+            while time.monotonic() < end and len(seen - {""}) < 3:
+                seen.add(state())
                 time.sleep(0.1)
-            self.assertGreaterEqual(json.loads(get("http://127.0.0.1:%s/state" % port)[2])["columns"], 3)
+            self.assertGreaterEqual(len(seen - {""}), 3, seen)
             self.assertFalse([l for l in station.lines if "Cannot open the sound" in l])
             self.assertEqual(station.stop(), 0)
         finally:

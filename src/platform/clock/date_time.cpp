@@ -2,6 +2,8 @@
 
 #include <langinfo.h>
 
+#include <cstdio>
+
 namespace glacitype {
 
 namespace {
@@ -182,6 +184,26 @@ std::uint16_t BoxNumber(std::string_view text) {
   long value = 0;
   while (i < text.size() && text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i++] - '0');
   return static_cast<std::uint16_t>(negative ? -value : value);
+}
+
+}  // namespace glacitype
+
+namespace glacitype {
+
+std::string StampText(TimeStamp t) {
+  const std::int64_t minutes = t / kStampsPerMinute;
+  std::int64_t days = minutes / 1440;
+  const int minuteOfDay = static_cast<int>(minutes % 1440);
+  // 1601 begins a 400-year cycle of the Gregorian calendar.
+  int year = kFirstYear + static_cast<int>(days / 146097) * 400;
+  days %= 146097;
+  while (days >= (IsLeapYear(year) ? 366 : 365)) days -= IsLeapYear(year++) ? 366 : 365;
+  int month = 1;
+  while (days >= DaysInMonth(year, month)) days -= DaysInMonth(year, month++);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", year, month, static_cast<int>(days) + 1,
+                minuteOfDay / 60, minuteOfDay % 60);
+  return text;
 }
 
 }  // namespace glacitype

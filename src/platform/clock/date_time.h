@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/clock/clock.h"
@@ -93,5 +94,13 @@ std::size_t TextCharacters(std::string_view text);
 // 4 characters: leading blanks and one sign allowed, stops at the first
 // non-digit, 0 when there is no digit. Kept modulo 2^16, so "-1" is 65535.
 std::uint16_t BoxNumber(std::string_view text);
+
+}  // namespace glacitype
+
+namespace glacitype {
+
+// The local date and time of a stamp as "2026-12-22 10:05", for logs and
+// the station page.
+std::string StampText(TimeStamp t);
 
 }  // namespace glacitype
