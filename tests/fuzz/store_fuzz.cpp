@@ -4,7 +4,10 @@
 // wires them, and through the two drawing functions the render command uses.
 //
 // Input: the Sensitivity and Threshold positions, two Channel No.
-// positions, then the bytes of store.dat.
+// positions, a length byte, then the bytes of store.dat. A length byte whose
+// low three bits are all set repeats the bytes into a file about as long as
+// a full recording (7280 to 7308 records), where both views reach the edge
+// of the picture.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -28,6 +31,9 @@ struct Window {
   Station station;
   Receiver rx{form, station};
 };
+
+constexpr std::uint8_t kFullLength = 7;
+constexpr std::size_t kFirstFullRecords = kMaxRecords - kRecordsPerColumn;
 
 // Reads that deliver bytes: one per record, a short last one included.
 std::size_t Reads(std::size_t bytes) { return (bytes + kRecordBytes - 1) / kRecordBytes; }
@@ -63,7 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   w.form.positions[Ctl::TrackBar3] = in.Take() % 101;
   w.form.positions[Ctl::TrackBar2] = 1 + in.Take() % 25;
   const int laterChannel = in.Take() % 29 - 2;  // a few beyond both ends
-  const std::string bytes = in.Rest();
+  const std::uint8_t length = in.Take();
+  std::string bytes = in.Rest();
+  if ((length & kFullLength) == kFullLength && !bytes.empty()) {
+    const std::size_t full = (kFirstFullRecords + length / 8 % 29) * kRecordBytes + bytes.size() % kRecordBytes;
+    std::string repeated;
+    repeated.reserve(full + bytes.size());
+    while (repeated.size() < full) repeated += bytes;
+    repeated.resize(full);
+    bytes = std::move(repeated);
+  }
   const std::string path = Scratch().Path("store.dat");
   WriteFile(path, bytes);
   w.rx.TrackBar1Change();
