@@ -1,12 +1,16 @@
-// "Send File": the loader puts the file into the transmit box, then the
+// "Send File": the loader puts the file into the transmit box as character
+// codes (checked against the C library's own UTF-8 decoder), then the
 // transmitter sends the start of it through the Hell encoder, pixel by
 // pixel, keying the line of a port. The input is the file; its length
 // picks the Speed item. Only the first characters are sent: the loader
 // takes up to 1 MiB, and at speed 2 one character takes up to 500 blocks.
+#include <iconv.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/audio_input.h"
 #include "audio/audio_output.h"
@@ -20,6 +24,7 @@
 #include "tx/morse.h"
 #include "tx/ptt_lines.h"
 #include "tx/sequencer.h"
+#include "tx/text_codes.h"
 #include "tx/tone_blocks.h"
 
 namespace glacitype::fuzz {
@@ -58,6 +63,24 @@ struct Transmitter {
   TransmitSequencer seq{form, station, input, output, blocks, ident, queue, lines, cw};
 };
 
+// The codes the box should hold: one per character of a UTF-8 file, those
+// above U+00FF as kNoGlyph, or the bytes as they stand for any other file.
+std::string ExpectedCodes(const std::string& file) {
+  static const iconv_t utf8 = iconv_open("UTF-32LE", "UTF-8");
+  FUZZ_CHECK(utf8 != reinterpret_cast<iconv_t>(-1), "no UTF-8 decoder");
+  iconv(utf8, nullptr, nullptr, nullptr, nullptr);
+  std::vector<char32_t> decoded(file.size());
+  char* in = const_cast<char*>(file.data());
+  std::size_t inLeft = file.size();
+  char* out = reinterpret_cast<char*>(decoded.data());
+  std::size_t outLeft = decoded.size() * sizeof(char32_t);
+  if (iconv(utf8, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) return file;
+  decoded.resize(decoded.size() - outLeft / sizeof(char32_t));
+  std::string codes;
+  for (char32_t c : decoded) codes += c <= 0xFF ? static_cast<char>(c) : kNoGlyph;
+  return codes;
+}
+
 // Tone pixels of one character, from the encoder on a queue of its own.
 std::size_t TonePixels(std::uint8_t code, std::uint32_t repeat) {
   auto q = std::make_unique<TxPixelQueue>();
@@ -79,17 +102,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tx->form.dialogAnswers.push_back(path);
   tx->seq.SendFile2Click();
   FUZZ_CHECK(tx->form.warnings.empty(), tx->form.warnings.front());
-  FUZZ_CHECK(tx->form.Text(Ctl::Memo1) == file, "the box does not hold the file as it stands");
+  const std::string codes = tx->form.Text(Ctl::Memo1);
+  FUZZ_CHECK(codes == ExpectedCodes(file), "the box holds " + std::to_string(codes.size()) + " codes");
 
-  const std::size_t sent = std::min(file.size(), kCharactersSent);
-  tx->form.SetText(Ctl::Memo1, file.substr(0, sent));
+  const std::size_t sent = std::min(codes.size(), kCharactersSent);
+  tx->form.SetText(Ctl::Memo1, codes.substr(0, sent));
   // A character fits the queue whenever it is topped up, unless it is
   // longer than the room above the low-water mark.
   const std::uint32_t repeat = tx->station.ColumnRepeatCount;
   std::size_t expectedTones = 0, blockLimit = 4;
   bool allFit = true;
   for (std::size_t i = 0; i < sent; ++i) {
-    const auto code = static_cast<std::uint8_t>(file[i]);
+    const auto code = static_cast<std::uint8_t>(codes[i]);
     expectedTones += TonePixels(code, repeat);
     blockLimit += 1 + HellCharacterPixels(code, repeat);
     allFit = allFit && HellCharacterPixels(code, repeat) < TxPixelQueue::kSlots - TxPixelQueue::kLowWater - 1;
