@@ -69,7 +69,7 @@ std::string ExpectedCodes(const std::string& file) {
   static const iconv_t utf8 = iconv_open("UTF-32LE", "UTF-8");
   FUZZ_CHECK(utf8 != reinterpret_cast<iconv_t>(-1), "no UTF-8 decoder");
   iconv(utf8, nullptr, nullptr, nullptr, nullptr);
-  std::vector<char32_t> decoded(file.size());
+  std::vector<char32_t> decoded(file.size() + 1);  // never empty: iconv wants a buffer
   char* in = const_cast<char*>(file.data());
   std::size_t inLeft = file.size();
   char* out = reinterpret_cast<char*>(decoded.data());
