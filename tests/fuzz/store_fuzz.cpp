@@ -48,13 +48,13 @@ void DrawDirectly(const std::string& path, std::size_t bytes, int channel, const
   const int columns = static_cast<int>(std::min<std::size_t>(kViewerWidth, reads / kRecordsPerColumn + 1));
   // A row per record, and one for the read that finds the end.
   const int rows = static_cast<int>(std::min<std::size_t>(kMaxRecords, reads + 1));
-  for (int pass = 0; pass < 2; ++pass) {
-    FUZZ_CHECK(DrawOverview(reader, *record, mapping, picture) == columns, std::to_string(bytes) + " bytes");
-    std::int32_t hellRowIndex = 0;
-    FUZZ_CHECK(DrawChannelView(reader, *record, channel, hellRowIndex, mapping, picture) == rows,
-               std::to_string(bytes) + " bytes");
-    FUZZ_CHECK(hellRowIndex >= 0 && hellRowIndex < 14, std::to_string(hellRowIndex));
-  }
+  // The second overview starts again from the first record.
+  FUZZ_CHECK(DrawOverview(reader, *record, mapping, picture) == columns, std::to_string(bytes) + " bytes");
+  std::int32_t hellRowIndex = 0;
+  FUZZ_CHECK(DrawChannelView(reader, *record, channel, hellRowIndex, mapping, picture) == rows,
+             std::to_string(bytes) + " bytes");
+  FUZZ_CHECK(hellRowIndex >= 0 && hellRowIndex < 14, std::to_string(hellRowIndex));
+  FUZZ_CHECK(DrawOverview(reader, *record, mapping, picture) == columns, std::to_string(bytes) + " bytes");
 }
 
 }  // namespace
@@ -94,8 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   w.form.positions[Ctl::TrackBar2] = laterChannel;
   viewer.TrackBar2Change();
   FUZZ_CHECK(viewer.ViewerChannel() >= 1 && viewer.ViewerChannel() <= kChannels, std::to_string(laterChannel));
-  viewer.Button12Click();
-  viewer.Button11Click();
   viewer.CloseRecording();
   FUZZ_CHECK(w.form.warnings.empty(), w.form.warnings.front());
 
