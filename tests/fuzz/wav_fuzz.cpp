@@ -69,6 +69,9 @@ struct Built {
   std::string afterData;
   bool wellFormed = false;    // a plain 11025 Hz mono 16-bit PCM WAV: must be read, every sample
   bool mustRefuse = false;    // another format
+  // A plain WAV whose data chunk runs past the end of the file: its whole
+  // samples are read, with a notice of the bytes missing.
+  bool cutShort = false;
   bool bigEndian = false;
 };
 
@@ -154,6 +157,8 @@ Built Build(Bytes& in) {
   b.wellFormed = oneFormat && !(flags & (kBadAlign | kBigEndian | kNotWave | kDataFirst)) &&
                  fmtSize == natural && dataSize == have && have % 2 == 0 &&
                  riffSizes[riffChoice % riffSizes.size()] == exact;
+  b.cutShort = oneFormat && !(flags & (kBadAlign | kBigEndian | kNotWave | kDataFirst | kTrailer)) &&
+               fmtSize == natural && dataSize > have && riffSizes[riffChoice % riffSizes.size()] == exact;
   b.mustRefuse = !(flags & kNotWave) && (channels != 1 || rate != 11025 || bits < 9 || bits > 16);
   return b;
 }
@@ -196,13 +201,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = Scratch().Path("in.wav");
   WriteFile(path, b.file);
 
-  std::string checkError, readError;
+  std::string checkError, readError, notice;
   const bool checked = glacitype::wave::CheckWav(path, checkError);
-  const auto samples = glacitype::wave::ReadWav(path, readError);
+  const auto samples = glacitype::wave::ReadWav(path, readError, &notice);
   FUZZ_CHECK(checked == samples.has_value(), checkError + " / " + readError);
   if (!samples) {
     FUZZ_CHECK(!readError.empty() && readError.find('\n') == std::string::npos, readError);
-    FUZZ_CHECK(!b.wellFormed, "a plain WAV was refused: " + readError);
+    FUZZ_CHECK(!b.wellFormed && !b.cutShort, "a plain WAV was refused: " + readError);
   } else {
     FUZZ_CHECK(!b.mustRefuse, "accepted a file of another format");
     if (!b.afterData.empty()) {
@@ -210,8 +215,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (std::size_t i = 0; i < samples->size(); ++i)
         FUZZ_CHECK((*samples)[i] == Sample(b.afterData, i, b.bigEndian), "sample " + std::to_string(i));
     }
-    if (b.wellFormed)
+    if (b.wellFormed || b.cutShort)
       FUZZ_CHECK(samples->size() == b.samples.size() / 2, std::to_string(samples->size()) + " samples");
+    if (b.wellFormed) FUZZ_CHECK(notice.empty(), notice);
+    if (b.cutShort) FUZZ_CHECK(!notice.empty() && notice.find('\n') == std::string::npos, "notice: " + notice);
   }
   CheckAnalyse(path, samples ? samples->size() : 0, samples.has_value());
   return 0;
