@@ -72,6 +72,7 @@ struct Built {
   // A plain WAV whose data chunk runs past the end of the file: its whole
   // samples are read, with a notice of the bytes missing.
   bool cutShort = false;
+  std::size_t present = 0;    // bytes of the data chunk in the file
   bool bigEndian = false;
 };
 
@@ -157,8 +158,10 @@ Built Build(Bytes& in) {
   b.wellFormed = oneFormat && !(flags & (kBadAlign | kBigEndian | kNotWave | kDataFirst)) &&
                  fmtSize == natural && dataSize == have && have % 2 == 0 &&
                  riffSizes[riffChoice % riffSizes.size()] == exact;
+  // The pad byte after an odd chunk is in the file too.
+  b.present = have + have % 2;
   b.cutShort = oneFormat && !(flags & (kBadAlign | kBigEndian | kNotWave | kDataFirst | kTrailer)) &&
-               fmtSize == natural && dataSize > have && riffSizes[riffChoice % riffSizes.size()] == exact;
+               fmtSize == natural && dataSize > b.present && riffSizes[riffChoice % riffSizes.size()] == exact;
   b.mustRefuse = !(flags & kNotWave) && (channels != 1 || rate != 11025 || bits < 9 || bits > 16);
   return b;
 }
@@ -216,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK((*samples)[i] == Sample(b.afterData, i, b.bigEndian), "sample " + std::to_string(i));
     }
     if (b.wellFormed || b.cutShort)
-      FUZZ_CHECK(samples->size() == b.samples.size() / 2, std::to_string(samples->size()) + " samples");
+      FUZZ_CHECK(samples->size() == b.present / 2, std::to_string(samples->size()) + " samples");
     if (b.wellFormed) FUZZ_CHECK(notice.empty(), notice);
     if (b.cutShort) FUZZ_CHECK(!notice.empty() && notice.find('\n') == std::string::npos, "notice: " + notice);
   }
