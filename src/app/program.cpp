@@ -52,6 +52,11 @@ Program::Program(Form& f, Station& s, Devices d, std::function<void()> armReceiv
     blockTime_ = devices.utc ? devices.utc->Now() : 0;
     if (arm) arm();
   });
+  // What the poll would have done had it run in between; while the poll is
+  // off (a transmission) the block waits as before.
+  input.SetWaitingStep([this] {
+    if (form.TimerEnabled(Tmr::Timer2)) Timer2Timer();
+  });
   output.SetRefill([this](std::uint32_t index) { sequencer.RefillPlaybackBuffer(index); });
   setup.SetAfterReload([this] {
     BuildIdent();

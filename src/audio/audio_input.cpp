@@ -23,6 +23,7 @@ void AudioInput::QueueCaptureBuffers() {
 
 void AudioInput::OnCaptureBufferFull(wave::WaveHeader& header) {
   wave::WaveHeader& h = buffers_.headers[header.user & 1];
+  if (station_.BlockReady && !resetting_ && waitingStep_) waitingStep_();
   // Always the whole buffer, whatever bytesRecorded says: a buffer handed
   // back by a reset keeps the rest of its previous fill.
   std::copy_n(h.data, kBlockSamples, captureBlock_.begin());
@@ -32,8 +33,14 @@ void AudioInput::OnCaptureBufferFull(wave::WaveHeader& header) {
   if (onBlockReady_) onBlockReady_();
 }
 
-void AudioInput::CloseAudioInput() {
+void AudioInput::Reset() {
+  resetting_ = true;
   device_.Reset();
+  resetting_ = false;
+}
+
+void AudioInput::CloseAudioInput() {
+  Reset();
   device_.Close();
 }
 

@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
+#include "cli/analyse.h"
 #include "cli/send.h"
 #include "common/memory_form.h"
 #include "platform/clock/date_time.h"
@@ -167,13 +169,35 @@ TEST(ProgramReceive, ItsOwnHellSignalComesOutPixelForPixel) {
   EXPECT_EQ(tones, 32);  // the set bits of E: 0FFC, 0CCC three times, 0C0C
 }
 
-TEST(ProgramReceive, OfTwoBlocksWithNoPollBetweenOnlyTheSecondIsAnalysed) {
+// Through the sound server two capture buffers at times complete in one
+// pull, before the poll has run: the block that waits is analysed first, so
+// each block gets its column and its record, in order.
+TEST(ProgramReceive, TwoBlocksWithNoPollBetweenAreBothAnalysedInOrder) {
   Rig rig("Q0ABC NONE");
-  rig.Capture(Tone(372 * 11025.0 / 4096, 20000));
-  rig.Capture(std::vector<std::int16_t>(kBlockSamples, 0));
+  rig.program->StartRecording();
+  const std::vector<std::int16_t> tone = Tone(372 * 11025.0 / 4096, 20000);
+  const std::vector<std::int16_t> silence(kBlockSamples, 0);
+  rig.Capture(tone);
+  rig.Capture(silence);
   rig.program->Timer2Timer();
-  EXPECT_EQ(rig.program->receiver.Image3().Pixel(9, 127), kWhite);
-  EXPECT_EQ(rig.program->receiver.Image3().Pixel(8, 127), kWhite);
+  EXPECT_EQ(rig.station.BlockReady, 0);
+  const PixelSurface& waterfall = rig.program->receiver.Image3();
+  EXPECT_EQ(waterfall.Pixel(8, 127), 0u);      // the tone, one column back
+  EXPECT_EQ(waterfall.Pixel(9, 127), kWhite);  // then the silence
+  rig.program->StopRecording();
+
+  std::vector<std::int16_t> both(tone);
+  both.insert(both.end(), silence.begin(), silence.end());
+  const std::string wav = (rig.folder / "heard.wav").string(), analysed = (rig.folder / "analysed.dat").string();
+  std::string error;
+  ASSERT_TRUE(wave::WriteWav(wav, both, error)) << error;
+  ASSERT_EQ(RunAnalyse({wav, "-o", analysed}), 0);
+  const auto bytes = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(fs::file_size(rig.folder / "store.dat"), 2 * 1024u);
+  EXPECT_TRUE(bytes(rig.folder / "store.dat") == bytes(analysed)) << "the records differ from analyse";
 }
 
 TEST(ProgramReceive, ABlockCompletedDuringAReceiveStepIsNotAnalysed) {

@@ -47,15 +47,30 @@ TEST_F(AudioInputTest, OpensAtElevenKilohertzWithBothBuffersQueuedAndRunning) {
   EXPECT_EQ(station.BlockReady, 0);
 }
 
-TEST_F(AudioInputTest, TwoCompletionsWithoutAPollLeaveOnlyTheSecondBlock) {
-  const AudioBlock first = Ramp(100), second = Ramp(-3000);
+// The sound server at times completes two buffers before the poll has run:
+// the waiting block is analysed first, so both are seen, in order.
+TEST_F(AudioInputTest, ABlockCompletingWhileThePreviousWaitsHasThatOneAnalysedFirst) {
+  std::vector<AudioBlock> analysed;
+  input.SetWaitingStep([&] {
+    analysed.push_back(input.CaptureBlock());
+    station.BlockReady = 0;
+  });
+  const AudioBlock first = Ramp(100), second = Ramp(-3000), third = Ramp(77);
   ASSERT_TRUE(Complete(first));
   ASSERT_TRUE(Complete(second));
+  ASSERT_TRUE(Complete(third));
+  EXPECT_EQ(analysed, (std::vector<AudioBlock>{first, second}));
   EXPECT_EQ(station.BlockReady, 1);
-  EXPECT_EQ(input.CaptureBlock(), second);
+  EXPECT_EQ(input.CaptureBlock(), third);  // waits for the poll
   // Each completed buffer went straight back to the device.
   EXPECT_EQ(device.Queued(), 2u);
-  EXPECT_EQ(Completed(), (std::vector<std::int32_t>{0, 1}));
+  EXPECT_EQ(Completed(), (std::vector<std::int32_t>{0, 1, 0}));
+
+  // The buffers a reset hands back are no captured blocks: no step for them.
+  analysed.clear();
+  input.Reset();
+  EXPECT_TRUE(analysed.empty());
+  EXPECT_EQ(station.BlockReady, 1);
 }
 
 TEST_F(AudioInputTest, BufferHandedBackByResetIsCopiedWhole) {
