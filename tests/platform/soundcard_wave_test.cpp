@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTimer>
 #include <algorithm>
 #include <array>
@@ -208,8 +210,8 @@ class NoiseLoop {
 };
 
 // The keying path pauses the output in the middle of a buffer and restarts
-// it seconds later: playback must go on where it stopped, with nothing
-// played twice and nothing completed while paused.
+// it seconds later: playback must go on exactly where it stopped, with
+// nothing skipped, nothing played twice and nothing completed while paused.
 TEST_F(SoundServerTest, PauseHoldsPlaybackAndRestartGoesOnWhereItStopped) {
   NoiseLoop loop(4);
   ASSERT_TRUE(loop.Open());
@@ -227,49 +229,106 @@ TEST_F(SoundServerTest, PauseHoldsPlaybackAndRestartGoesOnWhereItStopped) {
   const auto runs = NoiseRuns(loop.captured, loop.noise);
   ASSERT_GE(runs.size(), 1u);
   EXPECT_EQ(runs.front().first, 0u);
-  for (std::size_t r = 1; r < runs.size(); ++r) {
-    const std::size_t endBefore = runs[r - 1].first + runs[r - 1].second;
-    EXPECT_GE(runs[r].first, endBefore) << "run " << r << " plays part of the noise again";
-    EXPECT_LT(runs[r].first - endBefore, kBlockSamples / 4) << "run " << r << " skips too much";  // 93 ms
-  }
+  for (std::size_t r = 1; r < runs.size(); ++r)
+    EXPECT_EQ(runs[r].first, runs[r - 1].first + runs[r - 1].second) << "run " << r << " does not go on where the last stopped";
   EXPECT_EQ(runs.back().first + runs.back().second, loop.noise.size());
 }
 
-// "Tx ON" silences buffers still queued in the paused output: after the
-// restart nothing of their old samples may be heard.
-TEST_F(SoundServerTest, BuffersRefilledWhilePausedAreHeardAsRefilled) {
-  NoiseLoop loop(2);
+// "Tx ON" refills buffers still queued in the paused output in place: after
+// the restart nothing of their old samples may be heard, and the new ones
+// are heard whole, from the first sample of the oldest buffer.
+TEST_F(SoundServerTest, BuffersRefilledWhilePausedAreHeardWholeAsRefilled) {
+  NoiseLoop loop(3);
   ASSERT_TRUE(loop.Open());
-  // Part way through the noise: its start has come round.
-  RunUntil([&] { return std::any_of(loop.captured.begin(), loop.captured.end(), [](std::int16_t v) { return v != 0; }); },
-           5000);
+  // Part way through the noise and into a buffer, with both queued.
+  RunUntil([&] { return loop.played == 1; }, 5000);
+  RunUntil([] { return false; }, 200);
   loop.out.Pause();
-  for (auto& block : loop.ob.memory) block.fill(0);
+  ASSERT_TRUE(loop.ob.headers[0].queued && loop.ob.headers[1].queued);
+  const std::vector<std::int16_t> fresh = Noise(5 * kBlockSamples);  // beyond what the loop plays
+  for (std::uint32_t i : {0u, 1u}) {
+    WaveHeader& h = loop.ob.headers[i];
+    loop.out.Prepare(h);
+    std::copy_n(fresh.begin() + static_cast<std::ptrdiff_t>((3 + i) * kBlockSamples), kBlockSamples, h.data);
+    loop.out.Write(h);  // still queued: nothing changes but the samples
+  }
   loop.out.Restart();
   loop.Finish();
 
-  EXPECT_EQ(loop.played, 2u);
+  EXPECT_EQ(loop.played, 3u);
   const auto runs = NoiseRuns(loop.captured, loop.noise);
-  ASSERT_EQ(runs.size(), 1u) << "noise heard again after the restart";
+  ASSERT_EQ(runs.size(), 1u) << "old noise heard after the restart";
   EXPECT_EQ(runs[0].first, 0u);
   EXPECT_LT(runs[0].second, loop.noise.size());  // the pause cut it short
+  // Buffer 1 was the older: its new block, then buffer 0's, in full.
+  std::vector<std::int16_t> expected(fresh.begin() + 4 * kBlockSamples, fresh.end());
+  expected.insert(expected.end(), fresh.begin() + 3 * kBlockSamples, fresh.begin() + 4 * kBlockSamples);
+  const auto at = std::search(loop.captured.begin(), loop.captured.end(), expected.begin(), expected.end());
+  EXPECT_NE(at, loop.captured.end()) << "the refilled buffers were not heard whole";
 }
 
 // As when the buffers play out after "Tx OFF" during a keying pause: the
-// stream runs dry while not paused, and a later write must play again.
+// stream runs dry while not paused, and later writes must play again (the
+// refill cycle writes both buffers, as it does after a stall).
 TEST_F(SoundServerTest, PlaysAgainAfterRunningDry) {
   SoundcardWaveOut out;
   std::size_t done = 0;
   ASSERT_TRUE(out.Open(kSampleRate, [&](WaveHeader&) { ++done; })) << out.Error();
   Buffers b;
-  out.Prepare(b.headers[0]);
-  out.Write(b.headers[0]);
-  RunUntil([&] { return done == 1; }, 5000);
-  ASSERT_EQ(done, 1u);
-  RunUntil([] { return false; }, 500);  // nothing queued: the stream idles
-  out.Write(b.headers[0]);
+  const auto writeBoth = [&] {
+    for (auto& h : b.headers) {
+      out.Prepare(h);
+      out.Write(h);
+    }
+  };
+  writeBoth();
   RunUntil([&] { return done == 2; }, 5000);
-  EXPECT_EQ(done, 2u);
+  ASSERT_EQ(done, 2u);
+  RunUntil([] { return false; }, 500);  // nothing queued: the stream idles
+  writeBoth();
+  RunUntil([&] { return done == 4; }, 5000);
+  EXPECT_EQ(done, 4u);
+}
+
+// Runs pactl on the test's sound server; its standard output.
+std::string Pactl(const QStringList& args) {
+  QProcess p;
+  p.start("pactl", args);
+  p.waitForFinished();
+  return p.readAllStandardOutput().trimmed().toStdString();
+}
+
+// Proof of progress: a sink that takes nothing (suspended) must be reported
+// as a failure once nothing has completed for three block periods (a new
+// stream gets two seconds more to start), and the device then plays no more.
+TEST_F(SoundServerTest, AnOutputThatPlaysNothingIsReportedAsFailed) {
+  const std::string module = Pactl({"load-module", "module-null-sink", "sink_name=glacitype_stuck", "rate=11025",
+                                    "channels=1", "format=s16le"});
+  ASSERT_FALSE(module.empty());
+  Pactl({"suspend-sink", "glacitype_stuck", "1"});
+  {
+    SoundcardWaveOut out("glacitype_stuck");
+    std::size_t done = 0;
+    std::vector<std::string> failures;
+    out.SetFailureHandler([&](const std::string& why) { failures.push_back(why); });
+    ASSERT_TRUE(out.Open(kSampleRate, [&](WaveHeader&) { ++done; })) << out.Error();
+    Buffers b;
+    for (auto& h : b.headers) {
+      out.Prepare(h);
+      out.Write(h);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    RunUntil([&] { return !failures.empty(); }, 6000);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_GE(clock.elapsed(), kOutputStallMs);
+    EXPECT_EQ(failures[0], "the sound output has played nothing for three block periods");
+    EXPECT_EQ(out.Error(), failures[0]);
+    EXPECT_EQ(done, 0u);
+    RunUntil([] { return false; }, 200);
+    EXPECT_EQ(failures.size(), 1u);  // reported once
+  }
+  Pactl({"unload-module", QString::fromStdString(module)});
 }
 
 TEST_F(SoundServerTest, ResetHandsQueuedBuffersBackInOrder) {

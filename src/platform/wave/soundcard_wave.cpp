@@ -11,14 +11,21 @@
 #include <cctype>
 #include <cstring>
 
+#include "common/audio_block.h"
+
 namespace glacitype::wave {
 namespace {
 
-// What the sound server holds beyond our queue: small, so the buffers heard
-// are the buffers just completed, yet several server periods long so the
-// stream never runs dry while the event loop is busy for a moment.
-constexpr qsizetype kSinkBufferBytes = 2048;    // 93 ms at 11025 Hz
-constexpr qsizetype kSourceBufferBytes = 8192;  // one block: capture wakes once a block
+// The whole of the playback in the server: the block playing and one whole
+// block queued beyond it.
+constexpr qsizetype kSinkBufferBytes = 2 * kBlockBytes;  // 743 ms at 11025 Hz
+constexpr qsizetype kSourceBufferBytes = kBlockBytes;    // one block: capture wakes once a block
+constexpr double kBytesPerMs = 2.0 * kSampleRate / 1000.0;
+constexpr int kLeastCheckMs = 5;    // between looks at what the server has played
+constexpr int kMostCheckMs = 200;
+// A sound server that has been idle may take a second or two to start the
+// first stream: the watchdog allows a new stream this long on top.
+constexpr int kStreamStartMs = 2000;
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -204,10 +211,12 @@ class SoundcardWaveOut::Feeder : public QIODevice {
 SoundcardWaveOut::SoundcardWaveOut(std::string device)
     : wanted_(std::move(device)), feeder_(std::make_unique<Feeder>(*this)) {
   completer_.setSingleShot(true);
-  completer_.setInterval(0);
+  completer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&completer_, &QTimer::timeout, [this] { CompletePlayed(); });
-  // Unbuffered: the stream must not read ahead of what it asks for, so a
-  // buffer refilled in place while paused is heard as refilled.
+  watchdog_.setSingleShot(true);
+  QObject::connect(&watchdog_, &QTimer::timeout,
+                   [this] { Fail("the sound output has played nothing for three block periods"); });
+  // Unbuffered: the stream must not read ahead of what it asks for.
   feeder_->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
@@ -222,47 +231,81 @@ bool SoundcardWaveOut::Open(std::uint32_t rate, Completion done) {
   format_ = Format(rate);
   done_ = std::move(done);
   paused_ = false;
+  failed_ = false;
   open_ = true;
   StartStream();
-  error_ = StreamError(sink_->error());
-  if (!error_.empty()) {
+  if (failed_) {
     Close();
     return false;
   }
   return true;
 }
 
-// Each stream gets a sink of its own: a sink stopped with samples still in
-// the server does not ask for data again when it is started anew.
+// Each stream gets a sink of its own, which starts with the oldest queued
+// buffer from its start.
 void SoundcardWaveOut::StartStream() {
+  refilled_ = false;
+  starting_ = true;
+  sent_ = 0;
+  offset_ = 0;
+  inServer_ = 0;
   sink_ = std::make_unique<QAudioSink>(device_, format_);
   sink_->setBufferSize(kSinkBufferBytes);
+  QObject::connect(sink_.get(), &QAudioSink::stateChanged, &completer_, [this] { StreamStateChanged(); });
   sink_->start(feeder_.get());
+  const std::string failed = StreamError(sink_->error());
+  if (!failed.empty()) Fail(failed);
 }
 
-// Ends the stream, taking back what the server held but had not played
-// yet, so that nothing stale is heard when the stream starts again. The
-// take-back reaches into buffers wholly sent but not yet completed; only
-// what belonged to buffers already completed is lost.
-void SoundcardWaveOut::StopStream() {
+// Drops what the server holds.
+void SoundcardWaveOut::EndStream() {
+  completer_.stop();
+  watchdog_.stop();
   if (!sink_) return;
-  std::int64_t back = std::max<qsizetype>(0, sink_->bufferSize() - sink_->bytesFree()) & ~qsizetype{1};
-  while (back > 0) {
-    if (back <= offset_) {
-      offset_ -= static_cast<std::uint32_t>(back);
-      break;
-    }
-    back -= offset_;
-    offset_ = 0;
-    if (sent_ == 0) break;
-    --sent_;  // its completion is not due any more
-    offset_ = queue_.At(sent_)->bufferLength;
-  }
+  QObject::disconnect(sink_.get(), nullptr, &completer_, nullptr);
   sink_->stop();
   sink_.reset();
 }
 
+void SoundcardWaveOut::StreamStateChanged() {
+  if (sink_ && sink_->state() == QAudio::StoppedState) {
+    const std::string failed = StreamError(sink_->error());
+    if (!failed.empty()) Fail(failed);
+  }
+}
+
+// Reported from the event loop, never from inside a call on the device, so
+// the caller's own sequence (Tx ON raising PTT after the restart) is never
+// cut in two.
+void SoundcardWaveOut::Fail(const std::string& why) {
+  if (failed_) return;
+  failed_ = true;
+  error_ = why;
+  completer_.stop();
+  watchdog_.stop();
+  QTimer::singleShot(0, &completer_, [this, why] { ReportFailure(why); });
+}
+
+bool SoundcardWaveOut::Working() {
+  if (!open_) return false;
+  if (sink_ && !failed_) return true;
+  EndStream();
+  QAudioSink probe(device_, format_);
+  QIODevice* io = probe.start();
+  const std::string failed = io ? StreamError(probe.error()) : "the sound output cannot be started";
+  probe.stop();
+  if (!failed.empty()) {
+    error_ = failed;
+    return false;
+  }
+  failed_ = false;
+  error_.clear();
+  if (!paused_) StartStream();
+  return true;
+}
+
 std::int64_t SoundcardWaveOut::Read(char* data, std::int64_t max) {
+  if (paused_ || failed_) return 0;
   std::int64_t copied = 0;
   while (copied < max) {
     WaveHeader* h = queue_.At(sent_);
@@ -274,63 +317,115 @@ std::int64_t SoundcardWaveOut::Read(char* data, std::int64_t max) {
     if (offset_ == h->bufferLength) {
       ++sent_;
       offset_ = 0;
-      completer_.start();
     }
   }
-  // Nothing to give: the stream idles until a buffer is queued.
+  inServer_ += copied;
+  if (copied > 0 && !completer_.isActive()) ArmCompleter();
+  // Nothing to give: the stream stops asking until a buffer is queued.
   return copied;
 }
 
+// Completes, oldest first, every buffer whose last sample the server has
+// taken from its queue, then looks again when the next one is due.
 void SoundcardWaveOut::CompletePlayed() {
-  while (sent_ > 0) {
+  if (!sink_ || paused_ || failed_) return;
+  const std::int64_t waiting = std::max<std::int64_t>(0, sink_->bufferSize() - sink_->bytesFree());
+  std::int64_t played = inServer_ - waiting;
+  bool completed = false;
+  while (!paused_ && sent_ > 0 && played >= queue_.Front()->bufferLength) {
     WaveHeader* h = queue_.Pop();
     --sent_;
+    played -= h->bufferLength;
+    inServer_ -= h->bufferLength;
+    completed = true;
     if (done_) done_(*h);
   }
+  if (completed) {
+    starting_ = false;
+    Watch();
+  }
+  if (!paused_ && inServer_ > 0) ArmCompleter();
+}
+
+// Due when the oldest buffer given to the server should have played, at
+// the rate the stream plays.
+void SoundcardWaveOut::ArmCompleter() {
+  if (!sink_) return;
+  const std::int64_t waiting = std::max<std::int64_t>(0, sink_->bufferSize() - sink_->bytesFree());
+  const WaveHeader* front = queue_.Front();
+  const std::int64_t left = front ? front->bufferLength - (inServer_ - waiting) : 0;
+  const int ms = static_cast<int>(static_cast<double>(left) / kBytesPerMs);
+  completer_.start(std::clamp(ms, kLeastCheckMs, kMostCheckMs));
+}
+
+// While the stream plays and buffers wait, one must complete within
+// kOutputStallMs of the last.
+void SoundcardWaveOut::Watch() {
+  if (paused_ || failed_ || queue_.Empty())
+    watchdog_.stop();
+  else
+    watchdog_.start(kOutputStallMs + (starting_ ? kStreamStartMs : 0));
 }
 
 void SoundcardWaveOut::Prepare(WaveHeader& h) {
-  if (open_) h.prepared = true;
+  if (!open_) return;
+  h.prepared = true;
+  if (h.queued && paused_) refilled_ = true;
 }
 
 void SoundcardWaveOut::Write(WaveHeader& h) {
   if (!open_ || !h.prepared || !queue_.Push(h)) return;
+  if (paused_ || failed_) return;
+  if (!watchdog_.isActive()) Watch();
   // A stream that found nothing to play has stopped asking; new data wakes it.
-  if (sink_ && sink_->state() == QAudio::IdleState) emit feeder_->readyRead();
+  emit feeder_->readyRead();
 }
 
+// The server keeps what it holds, unplayed, until the restart.
 void SoundcardWaveOut::Pause() {
   if (!open_ || paused_) return;
   paused_ = true;
-  // A suspended stream still costs the idle station its timing updates, and
-  // it would replay what the server held before the pause: end it instead.
-  StopStream();
+  completer_.stop();
+  watchdog_.stop();
+  if (queue_.Empty()) {
+    EndStream();  // nothing to hold: an idle station keeps no stream
+    return;
+  }
+  if (sink_) sink_->suspend();
 }
 
 void SoundcardWaveOut::Restart() {
   if (!open_ || !paused_) return;
   paused_ = false;
-  StartStream();
+  if (failed_) return;
+  if (sink_ && !refilled_) {
+    sink_->resume();
+    if (inServer_ > 0) ArmCompleter();
+  } else {
+    EndStream();
+    StartStream();
+  }
+  Watch();
 }
 
 void SoundcardWaveOut::Reset() {
   if (!open_) return;
-  completer_.stop();
-  StopStream();  // drops what the server still holds
+  EndStream();
+  if (!paused_ && !failed_) StartStream();
   sent_ = 0;
   offset_ = 0;
-  if (!paused_) StartStream();
+  inServer_ = 0;
   queue_.HandBackAll(done_);
 }
 
 void SoundcardWaveOut::Close() {
-  completer_.stop();
-  StopStream();
+  EndStream();
   open_ = false;
   while (queue_.Pop()) {
   }
   sent_ = 0;
   offset_ = 0;
+  inServer_ = 0;
 }
 
 }  // namespace glacitype::wave

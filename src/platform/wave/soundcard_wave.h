@@ -3,9 +3,8 @@
 // ones or one chosen by (part of) its description or id, at 11025 Hz mono
 // 16-bit. Samples move between the sound server and the queued buffers on
 // the thread that owns the device (the window thread), and every completion
-// runs there from the event loop. The output keeps little more than the
-// buffer being played in the sound server, so the audio follows the
-// buffers closely and the pace of completions stays steady.
+// runs there from the event loop. Both ask the server for whole blocks, so
+// a station wakes a few times a block, not a hundred times a second.
 #pragma once
 
 #include <QAudioDevice>
@@ -67,12 +66,20 @@ class SoundcardWaveIn : public WaveInDevice {
   bool started_ = false;
 };
 
-// The sound server pulls samples straight from the oldest queued buffer (a
-// buffer queued while paused may still be refilled in place). A buffer is
-// completed, from the event loop, once its last sample has gone to the
-// server. Pause ends the stream and takes back what the server had not
-// played yet; Restart starts it again from there. Reset drops what the
-// server holds and hands every queued buffer back.
+// The sound server takes samples straight from the queued buffers and
+// holds up to two blocks: the one playing and one whole block beyond it,
+// so the window thread may stall for most of a block without a gap being
+// heard. A buffer is completed, from the event loop, once the server has
+// taken its last sample to play. A stream starts, and after running dry
+// starts again, once the server holds a little more than one block, which
+// the two buffers of the refill cycle always give it. Pause holds the stream where it is, with
+// what the server held; Restart goes on from there, unless a queued buffer
+// was prepared again (to be refilled in place) meanwhile: then the server's
+// copy is stale and the queued buffers play again from the start of the
+// oldest. Reset drops what
+// the server holds and hands every queued buffer back. A stream that fails,
+// or that plays nothing for kOutputStallMs while buffers wait (a new
+// stream gets two seconds more to start), is reported as a failure.
 class SoundcardWaveOut : public WaveOutDevice {
  public:
   explicit SoundcardWaveOut(std::string device = {});
@@ -90,6 +97,9 @@ class SoundcardWaveOut : public WaveOutDevice {
   void Restart() override;
   void Reset() override;
   void Close() override;
+  // With no stream running, tries one: the sound server may have gone, or
+  // come back.
+  bool Working() override;
 
   class Feeder;
 
@@ -97,23 +107,32 @@ class SoundcardWaveOut : public WaveOutDevice {
   friend class Feeder;
   std::int64_t Read(char* data, std::int64_t max);
   void CompletePlayed();
+  void ArmCompleter();
+  void Watch();
   void StartStream();
-  void StopStream();
+  void EndStream();
+  void StreamStateChanged();
+  void Fail(const std::string& why);
 
   std::string wanted_;
   std::string name_;
   std::string error_;
   Completion done_;
   HeaderQueue queue_;
-  std::size_t sent_ = 0;      // buffers at the front of the queue wholly sent to the server
-  std::uint32_t offset_ = 0;  // bytes of the next buffer already sent
+  std::size_t sent_ = 0;        // buffers at the front of the queue wholly given to the server
+  std::uint32_t offset_ = 0;    // bytes of the next buffer already given
+  std::int64_t inServer_ = 0;   // bytes given to the server of buffers not yet completed
   std::unique_ptr<Feeder> feeder_;
   QAudioDevice device_;
   QAudioFormat format_;
-  std::unique_ptr<QAudioSink> sink_;  // while a stream runs: not paused
-  QTimer completer_;          // completes sent buffers from the event loop
+  std::unique_ptr<QAudioSink> sink_;  // the running (or held) stream
+  QTimer completer_;  // completes played buffers from the event loop
+  QTimer watchdog_;   // proof of progress while buffers wait
   bool paused_ = false;
   bool open_ = false;
+  bool failed_ = false;
+  bool refilled_ = false;  // a queued buffer was prepared again while paused
+  bool starting_ = false;  // no buffer has completed since the stream started
 };
 
 }  // namespace glacitype::wave

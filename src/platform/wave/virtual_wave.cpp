@@ -110,6 +110,7 @@ bool VirtualWaveIn::FillPartial(const std::int16_t* samples, std::size_t n) {
 
 bool VirtualWaveOut::Open(std::uint32_t rate, Completion done) {
   paused_ = false;
+  failed_ = false;
   return OpenDevice(rate, std::move(done));
 }
 
@@ -135,8 +136,14 @@ void VirtualWaveOut::Reset() {
 
 void VirtualWaveOut::Close() { CloseDevice(); }
 
+void VirtualWaveOut::Fail(const std::string& why) {
+  failed_ = true;
+  error_ = why;
+  ReportFailure(why);
+}
+
 bool VirtualWaveOut::CompleteNext() {
-  if (!open_ || paused_ || queue_.Empty()) return false;
+  if (!open_ || paused_ || failed_ || queue_.Empty()) return false;
   WaveHeader* h = queue_.Pop();
   played_.insert(played_.end(), h->data, h->data + h->bufferLength / sizeof(std::int16_t));
   Complete(*h);

@@ -109,6 +109,12 @@ class VirtualWaveOut : public WaveOutDevice, public VirtualDevice {
   void Restart() override;
   void Reset() override;
   void Close() override;
+  bool Working() override { return open_ && !failed_; }
+
+  // The device stops playing, as a sound server that went away: Error()
+  // says `why`, nothing completes any more and the failure is reported at
+  // once. The next Open works again.
+  void Fail(const std::string& why);
 
   // While open and playing (not paused): appends the oldest queued buffer's
   // samples to played(), takes it from the queue and completes it. False
@@ -126,6 +132,7 @@ class VirtualWaveOut : public WaveOutDevice, public VirtualDevice {
  private:
   std::vector<std::int16_t> played_;
   bool paused_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace glacitype::wave

@@ -9,7 +9,10 @@
 // after all of them have left the queue, so a completion may queue its
 // buffer again into the stopped device. An output device reads a buffer's
 // samples while it plays them, so a queued buffer may be refilled in place
-// while the device is paused.
+// while the device is paused. An output device also answers whether it
+// can play now, and reports, from the event loop, when it stops playing
+// while open: the stream failed, or no queued buffer has completed for
+// three block periods while it was not paused.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +31,11 @@ struct WaveHeader {
 };
 
 using Completion = std::function<void(WaveHeader&)>;
+using Failure = std::function<void(const std::string& why)>;
+
+// Time without a completion, while buffers wait to play, after which an
+// output device counts as failed: three block periods.
+constexpr int kOutputStallMs = 1115;
 
 class WaveInDevice {
  public:
@@ -56,6 +64,18 @@ class WaveOutDevice {
   virtual void Restart() = 0;
   virtual void Reset() = 0;
   virtual void Close() = 0;
+  // Whether the device is open and can play now; when not, Error() says why.
+  virtual bool Working() = 0;
+  // `failed` is called once for each failure, with what went wrong.
+  void SetFailureHandler(Failure failed) { failed_ = std::move(failed); }
+
+ protected:
+  void ReportFailure(const std::string& why) {
+    if (failed_) failed_(why);
+  }
+
+ private:
+  Failure failed_;
 };
 
 }  // namespace glacitype::wave

@@ -179,7 +179,7 @@ void WavFileWaveOut::Write(WaveHeader& h) {
 // Starts the head buffer's block period when the device is playing and
 // nothing is being played yet.
 void WavFileWaveOut::Schedule() {
-  if (paused_ || headPlaying_ || inCompletion_ || queue_.Empty()) return;
+  if (!error_.empty() || paused_ || headPlaying_ || inCompletion_ || queue_.Empty()) return;
   headPlaying_ = true;
   dueNs_ = clock_.nsecsElapsed() + (remainingNs_ > 0 ? remainingNs_ : periodNs_);
   remainingNs_ = 0;
@@ -193,11 +193,19 @@ void WavFileWaveOut::Tick() {
     timer_.start(IntervalMs(dueNs_ - now));
     return;
   }
-  WaveHeader* h = queue_.Pop();
+  WaveHeader* h = queue_.Front();
   headPlaying_ = false;
   if (!h) return;
   const sf_count_t n = static_cast<sf_count_t>(h->bufferLength / sizeof(std::int16_t));
-  written_ += static_cast<std::size_t>(sf_write_short(file_, h->data, n));
+  const sf_count_t put = sf_write_short(file_, h->data, n);
+  written_ += static_cast<std::size_t>(std::max<sf_count_t>(put, 0));
+  if (put != n) {
+    // Not played: it stays queued, and nothing completes any more.
+    error_ = path_ + ": " + sf_strerror(file_);
+    ReportFailure("the WAV file cannot be written (" + error_ + ")");
+    return;
+  }
+  queue_.Pop();
   // The next buffer follows on from this one's due time, not from now, so
   // the pace stays steady however late the event loop runs.
   const std::int64_t due = dueNs_;

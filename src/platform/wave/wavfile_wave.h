@@ -69,7 +69,8 @@ class WavFileWaveIn : public WaveInDevice {
 // paused; then its samples are appended to the file and it is completed.
 // Pause holds the buffer being played where it is. The file's header is
 // kept up to date after every block, so a run cut short still leaves a
-// readable file; Close (or destruction) finalises it.
+// readable file; Close (or destruction) finalises it. A block the file
+// refuses is a failure: the device then stops.
 class WavFileWaveOut : public WaveOutDevice {
  public:
   explicit WavFileWaveOut(std::string path, double speed = 1.0);
@@ -87,6 +88,8 @@ class WavFileWaveOut : public WaveOutDevice {
   void Restart() override;
   void Reset() override;
   void Close() override;
+  // Until a block could not be written (the disk full, the file gone).
+  bool Working() override { return file_ && error_.empty(); }
 
   std::size_t SamplesWritten() const { return written_; }
 
