@@ -58,6 +58,12 @@ Program::Program(Form& f, Station& s, Devices d, std::function<void()> armReceiv
     if (form.TimerEnabled(Tmr::Timer2)) Timer2Timer();
   });
   output.SetRefill([this](std::uint32_t index) { sequencer.RefillPlaybackBuffer(index); });
+  // Nothing transmits without proof of progress.
+  output.SetFailureHandler([this](const std::string& why) {
+    if (!station.TransmitActive) return;
+    sequencer.StopTransmit();
+    form.Warning("The transmission has been stopped: " + why + ".\nPTT is off.");
+  });
   setup.SetAfterReload([this] {
     BuildIdent();
     ptt.ReopenAfterSetUp();

@@ -1,9 +1,12 @@
 // Double-buffered playback: opened paused; at "Tx ON" two silent buffers are
 // queued and, while TransmitActive is 1, every played buffer goes to the
 // refill, which fills it with the next AudioBlock and writes it back.
+// Nothing transmits without proof of progress: the device says whether it
+// can play, and reports when it stops playing.
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "common/audio_block.h"
 #include "common/station.h"
@@ -32,6 +35,12 @@ class AudioOutput {
   void Write(std::uint32_t index) { device_.Write(buffers_.headers[index & 1]); }
 
   void SetRefill(Refill refill) { refill_ = std::move(refill); }
+
+  // Whether the output can play now; Problem() says why not.
+  bool Working() { return device_.Working(); }
+  std::string Problem() const { return device_.Error().empty() ? "it is not open" : device_.Error(); }
+  // Told, from the event loop, when the output stops playing, with why.
+  void SetFailureHandler(wave::Failure failed) { device_.SetFailureHandler(std::move(failed)); }
 
  private:
   wave::WaveOutDevice& device_;

@@ -36,6 +36,12 @@ TransmitSequencer::TransmitSequencer(Form& form, Station& station, AudioInput& i
 }
 
 void TransmitSequencer::StartTransmit() {
+  if (!OutputWorks()) {
+    // A scheduled beacon that cannot go on the air is over, stop time and all.
+    station_.BeaconActive = 0;
+    station_.BeaconStopArmed = 0;
+    return;
+  }
   if (!lines_.ReadyToTransmit()) return;
   station_.TransmitActive = 1;
   close_ = BeaconClose::kNone;
@@ -191,7 +197,16 @@ void TransmitSequencer::TopUpQueue() {
   if (station_.BeaconActive) EndBeacon();  // the beacon text has all been taken
 }
 
+// Nothing goes on the air without a sound output that plays: the operator
+// is told why, once, and the lines stay down.
+bool TransmitSequencer::OutputWorks() {
+  if (output_.Working()) return true;
+  form_.Warning("No working sound output: nothing can be transmitted.\n" + output_.Problem() + "\nPTT stays off.");
+  return false;
+}
+
 void TransmitSequencer::Button1Click() {
+  if (!OutputWorks()) return;
   form_.SetEnabled(Ctl::Button1, false);
   form_.SetEnabled(Ctl::Button2, true);
   form_.SetEnabled(Ctl::Button3, false);

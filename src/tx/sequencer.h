@@ -53,6 +53,7 @@ class TransmitSequencer {
   void Timer5Timer();     // transmitter off after a beacon
 
  private:
+  bool OutputWorks();
   // How far the end of a beacon has come.
   enum class BeaconClose { kNone, kDraining, kIdentifying };
 

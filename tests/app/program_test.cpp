@@ -39,8 +39,10 @@ class HookedForm : public MemoryForm {
 };
 
 struct Rig {
-  explicit Rig(const std::string& config = "") {
+  // outputFails: the sound output refuses to open with this error.
+  explicit Rig(const std::string& config = "", const std::string& outputFails = "") {
     if (!config.empty()) std::ofstream(folder / "ORVGLAC.INI") << config;
+    if (!outputFails.empty()) waveOut.FailOpen(outputFails);
     // What the form description holds before start-up.
     form.SetItemIndex(Ctl::RadioGroup1, 0);
     form.positions[Ctl::TrackBar1] = 50;
@@ -291,6 +293,84 @@ TEST(ProgramTransmit, SetUpWithNoPortMidTransmissionDropsTheLinesForGood) {
     ASSERT_TRUE(rig.serialLines.open);
     EXPECT_FALSE(rig.serialLines.rts);
     EXPECT_FALSE(rig.serialLines.dtr);
+  }
+}
+
+// A station must not key a transmitter that sends nothing: with no sound
+// output that plays, "Tx ON", "Tune Up On" and a scheduled beacon refuse
+// with one warning and the lines stay down.
+TEST(ProgramTransmit, WithNoWorkingSoundOutputNothingIsKeyed) {
+  enum class Start { TxOn, Beacon, TuneUp };
+  struct Case {
+    const char* name;
+    Start start;
+    bool failsToOpen;  // else it fails afterwards, while idle
+  };
+  for (const Case c : {Case{"Tx ON, output never opened", Start::TxOn, true},
+                       Case{"Tx ON, output failed while idle", Start::TxOn, false},
+                       Case{"scheduled beacon", Start::Beacon, true},
+                       Case{"Tune Up On", Start::TuneUp, false}}) {
+    SCOPED_TRACE(c.name);
+    auto rig = std::make_unique<Rig>("Q0ABC /dev/glacitype-test-port", c.failsToOpen ? "no sound output device" : "");
+    if (!c.failsToOpen) rig->waveOut.Fail("the sound system failed");
+    if (c.start == Start::TuneUp) {
+      // Failed after "Tx ON" with nobody told, so only Tune is left to ask.
+      rig = std::make_unique<Rig>("Q0ABC /dev/glacitype-test-port");
+      rig->program->sequencer.StartTransmit();
+      rig->waveOut.SetFailureHandler(nullptr);
+      rig->waveOut.Fail("the sound system failed");
+    }
+    const std::size_t warningsBefore = rig->form.warnings.size();
+    switch (c.start) {
+      case Start::TxOn: rig->program->sequencer.StartTransmit(); break;
+      case Start::Beacon:
+        rig->station.BeaconActive = 1;  // as the scheduler sets it at the start time
+        rig->station.BeaconStopArmed = 1;
+        rig->program->StartTransmit();
+        EXPECT_EQ(rig->station.BeaconActive, 0);
+        EXPECT_EQ(rig->station.BeaconStopArmed, 0);
+        break;
+      case Start::TuneUp: rig->program->sequencer.Button1Click(); break;
+    }
+    ASSERT_EQ(rig->form.warnings.size(), warningsBefore + 1);
+    const std::string& warning = rig->form.warnings.back();
+    EXPECT_EQ(warning.rfind("No working sound output: nothing can be transmitted.\n", 0), 0u) << warning;
+    EXPECT_NE(warning.find(c.failsToOpen ? "no sound output device" : "the sound system failed"), std::string::npos);
+    EXPECT_EQ(rig->station.TuneActive, 0);
+    if (c.start != Start::TuneUp) {
+      EXPECT_EQ(rig->station.TransmitActive, 0);
+      EXPECT_FALSE(rig->serialLines.rts);
+      EXPECT_FALSE(rig->serialLines.dtr);
+      EXPECT_TRUE(rig->form.Enabled(Ctl::Button4));
+    }
+  }
+}
+
+// While transmitting, an output that fails ends the transmission as "Tx OFF"
+// does, with a warning that says why.
+TEST(ProgramTransmit, AnOutputThatFailsMidTransmissionEndsIt) {
+  for (const bool beacon : {false, true}) {
+    SCOPED_TRACE(beacon ? "beacon" : "Tx ON");
+    Rig rig("Q0ABC /dev/glacitype-test-port");
+    rig.form.SetText(Ctl::Memo1, "EEEE");
+    rig.station.BeaconActive = beacon;
+    if (beacon)
+      rig.program->StartTransmit();
+    else
+      rig.program->sequencer.StartTransmit();
+    rig.Play(4);  // a tone pixel or two: the key line is up now and then
+    ASSERT_TRUE(rig.serialLines.rts);
+    const std::size_t warningsBefore = rig.form.warnings.size();
+    rig.waveOut.Fail("the sound output has played nothing for three block periods");
+    EXPECT_EQ(rig.station.TransmitActive, 0);
+    EXPECT_FALSE(rig.serialLines.rts);
+    EXPECT_FALSE(rig.serialLines.dtr);
+    EXPECT_TRUE(rig.form.Enabled(Ctl::Button4));
+    EXPECT_FALSE(rig.form.Enabled(Ctl::Button5));
+    ASSERT_EQ(rig.form.warnings.size(), warningsBefore + 1);
+    EXPECT_EQ(rig.form.warnings.back(),
+              "The transmission has been stopped: the sound output has played nothing for three block periods.\n"
+              "PTT is off.");
   }
 }
 
