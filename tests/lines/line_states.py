@@ -49,10 +49,11 @@ def wait_for(what, predicate, timeout=TIMEOUT):
 class Station:
     """One run of the program in its own folder, with its own display."""
 
-    def __init__(self, program, shim, platform):
+    def __init__(self, program, shim, platform, device=None, ready="TIOCMBIC:RTS"):
         self.dir = tempfile.TemporaryDirectory(prefix="glacitype-lines-")
         folder = self.dir.name
-        self.device = os.path.join(folder, "ttyFAKE0")
+        self.device = device or os.path.join(folder, "ttyFAKE0")
+        self.ready = ready
         self.log = os.path.join(folder, "lines.log")
         with open(os.path.join(folder, "ORVGLAC.INI"), "w") as f:
             f.write("Q0ABC COM3")
@@ -87,11 +88,11 @@ class Station:
             self.start(env, platform)
             try:
                 # Start-up has opened the port once it has dropped RTS.
-                wait_for("the port to open", lambda: self.events(since=0, call="TIOCMBIC:RTS")
+                wait_for("the port to open", lambda: self.events(since=0, call=self.ready)
                          or self.process.poll() is not None)
             except Failed as e:
                 self.fail(e)
-            if self.events(since=0, call="TIOCMBIC:RTS"):
+            if self.events(since=0, call=self.ready):
                 return
             if attempt == 2:
                 self.fail(Failed("the program ended before opening the port"))
@@ -301,12 +302,15 @@ def run(program, shim, name):
         else:
             wait_for("PTT to drop", lambda: s.events(mark, "TIOCMBIC:RTS") or s.events(mark, "close"))
             time.sleep(SETTLE.get(name, SETTLE_DEFAULT))
+        opened = [r[0] for r in s.records()[:mark]]
         after = s.records()[mark:]
         calls = [r[0] for r in after]
         final = s.records()[-1]
         drops = [c for c in calls if c in ("TIOCMBIC:DTR", "TIOCMBIC:RTS", "TIOCMBIC:RTS+DTR")]
         last_rts_drop = max((i for i, c in enumerate(calls) if c == "TIOCMBIC:RTS"), default=None)
         return {
+            # the port opened for this program alone, with HUPCL and nothing else set
+            "opened": all(c in opened for c in ("flock:ok", "TIOCEXCL", "tcsetattr:HUPCL=1")),
             "rts": final[1], "dtr": final[2],
             "dropped": "TIOCMBIC:DTR" in calls and last_rts_drop is not None,
             "dtr_first": last_rts_drop is not None and "TIOCMBIC:DTR" in calls[:last_rts_drop],
@@ -319,8 +323,31 @@ def run(program, shim, name):
         s.close()
 
 
+def second_program(program, shim):
+    """A second copy on the port of a transmitting first one: refused, and
+    the first one's lines untouched."""
+    first = Station(program, shim, "xcb")
+    try:
+        transmitting(first)
+        mark = len(first.records())
+        second = Station(program, shim, "xcb", device=first.device, ready="flock:busy")
+        try:
+            warning = second.widget("Cannot open COM Port", "label")
+            calls = [r[0] for r in second.records()]
+            return {
+                "refused": warning is not None and "flock:busy" in calls,
+                "second_touched_lines": [c for c in calls if c.startswith("TIOCM")],
+                "first_changed": [r for r in first.records()[mark:] if r[0] in ("open", "close")],
+                "first_rts": first.records()[-1][1],
+            }
+        finally:
+            second.close()
+    finally:
+        first.close()
+
+
 def holds(o):
-    return (not o["rts"] and not o["dtr"] and o["dropped"] and o["dtr_first"]
+    return (o["opened"] and not o["rts"] and not o["dtr"] and o["dropped"] and o["dtr_first"]
             and o["raised_after"] == 0 and o["ended"] == o["expected_status"])
 
 
@@ -345,6 +372,12 @@ def main():
             except Failed as e:
                 print("| %s | ? | ? | %s | | |" % (case, str(e).replace("\n", " / ")))
         return 0
+    if name == "second-program":
+        o = second_program(program, shim)
+        if o["refused"] and not o["second_touched_lines"] and not o["first_changed"] and o["first_rts"]:
+            return 0
+        print("case %s: %s" % (name, o))
+        return 1
     o = run(program, shim, name)
     if holds(o):
         return 0
