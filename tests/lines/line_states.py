@@ -314,7 +314,9 @@ def run(program, shim, name):
             "rts": final[1], "dtr": final[2],
             "dropped": "TIOCMBIC:DTR" in calls and last_rts_drop is not None,
             "dtr_first": last_rts_drop is not None and "TIOCMBIC:DTR" in calls[:last_rts_drop],
-            "raised_after": sum(1 for c in calls if c.startswith("TIOCMBIS")),
+            # The ending takes effect a moment after it is sent, and a line may
+            # still change in between; once PTT is down nothing may rise.
+            "raised_after": sum(1 for c in calls[(last_rts_drop or 0):] if c.startswith("TIOCMBIS")),
             "drops": drops,
             "ended": s.process.poll(), "expected_status": status if ends else None,
             "stderr": open(s.stderr, errors="replace").read(),
