@@ -158,6 +158,10 @@ class StationPageInBrowser(unittest.TestCase):
             self.driver.save_screenshot(SCREENSHOT)
 
     def test_only_its_own_paths_are_served(self):
+        # With no display, and no window-system plugin loaded at all.
+        with open("/proc/%d/maps" % self.station.proc.pid) as f:
+            plugins = [l.split()[-1] for l in f if "/platforms/" in l]
+        self.assertEqual(plugins, [])
         status, headers, body = get(self.base + "state")
         self.assertEqual(status, 200)
         self.assertEqual(headers["Content-Type"], "application/json")
