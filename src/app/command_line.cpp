@@ -89,7 +89,13 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   CommandLine result;
   if (parser.isSet(help)) {
     result.action = CommandLineAction::Help;
-    result.message = Std(parser.helpText());
+    // The usage line names the program as installed, not the path it was
+    // started by.
+    QString text = parser.helpText();
+    const QString usage = "Usage: ";
+    const qsizetype end = text.indexOf(" [options]");
+    if (text.startsWith(usage) && end > usage.size()) text.replace(usage.size(), end - usage.size(), "glacitype");
+    result.message = Std(text);
     return result;
   }
   if (parser.isSet(version)) {

@@ -49,7 +49,12 @@ constexpr std::uint32_t kYellow = 0x00FFFF;
 constexpr std::uint32_t kActiveCaption = 0x800000;
 
 constexpr int kEditHeight = 21;   // pixels, a one-line box in the form's font
-constexpr int kFontPixels = 11;   // "MS Sans Serif" 8 pt at 96 pixels per inch
+// The window's font: Liberation Sans, the classic desktop's sans in its
+// metrics, at a size where every caption and the longest schedule text fit
+// their controls as designed (at 11 pixels the schedule boxes cut the hour).
+const char* const kFontFamily = "Liberation Sans";
+constexpr int kFontPixels = 10;
+constexpr int kRulerPixels = 11;  // the channel ruler's "A2000", 11 pixels a line
 
 // Names of the controls in the form, in the order of Ctl.
 constexpr const char* kNames[] = {
@@ -129,7 +134,7 @@ TForm1::TForm1(const glacitype::Options& options, std::unique_ptr<glacitype::Dev
   setWindowTitle(kCaption);
   setAccessibleName(kCaption);
   setAccessibleDescription("Form1");
-  QFont font("MS Sans Serif");
+  QFont font(kFontFamily);
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(kFontPixels);
   setFont(font);
@@ -151,8 +156,15 @@ TForm1::TForm1(const glacitype::Options& options, std::unique_ptr<glacitype::Dev
   AttachPicture(Ctl::Image2, &program_->receiver.Image2());
   AttachPicture(Ctl::Image3, &program_->receiver.Image3());
 
+  // No size may hide a control: the window's least size holds every
+  // control, shown or not, and where no window manager maximises it the
+  // window opens at that size.
+  QRect extent;
+  for (const QObject* child : centralWidget()->children())
+    if (const auto* w = qobject_cast<const QWidget*>(child)) extent |= w->geometry();
+  centralWidget()->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
   move(130, 95);
-  resize(450, 368);
+  resize(minimumSizeHint());
   // Memo1 is first in the tab order and holds the focus from the start.
   widgets_[Index(Ctl::Memo1)]->setFocus(Qt::OtherFocusReason);
 }
@@ -368,7 +380,7 @@ void TForm1::BuildControls() {
   Paint(panel4, kYellow, kBlack);
   QFont ruler("A2000");
   ruler.setStyleHint(QFont::TypeWriter);
-  ruler.setPixelSize(kFontPixels);
+  ruler.setPixelSize(kRulerPixels);
   for (int n = 1; n <= 25; ++n) {
     const std::string caption = std::to_string(n);
     QLabel* label = MakeLabel(panel4, Offset(Ctl::Label10, n - 1), caption.c_str(), 1,

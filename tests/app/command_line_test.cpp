@@ -181,6 +181,7 @@ TEST_F(CommandLineTest, RadioOptionsOverrideTheSettingsFile) {
 TEST_F(CommandLineTest, HelpVersionListAndQtWindowOptions) {
   const CommandLine help = Parse({"--help"});
   EXPECT_EQ(help.action, CommandLineAction::Help);
+  EXPECT_EQ(help.message.substr(0, help.message.find('\n')), "Usage: glacitype [options]");
   for (const char* option : {"--list-audio-devices", "--input-device", "--output-device",
                              "--rx-file", "--rx-speed", "--tx-file", "--com", "--demo", "--ptt",
                              "--rig", "--rig-device", "--rig-speed", "--invert-rts", "--invert-dtr"})

@@ -155,10 +155,15 @@ TEST_F(LayoutTest, ChannelRulerHoldsTwentyFiveNumbersElevenPixelsApart) {
 TEST_F(LayoutTest, WindowCaptionSizeAndFont) {
   EXPECT_EQ(form.Text(Ctl::Form1), "Orvane Glacitype Program");
   EXPECT_EQ(form.pos(), QPoint(130, 95));
-  EXPECT_EQ(form.size(), QSize(450, 368));
-  EXPECT_EQ(form.font().family(), "MS Sans Serif");
-  EXPECT_EQ(form.font().pixelSize(), 11);
-  EXPECT_EQ(form.Widget(Ctl::Button4)->font().pixelSize(), 11);
+  // The least size that holds every control: Memo1 and "Close Record" end
+  // at x 633, the bottom row at y 409, below the menu bar.
+  EXPECT_EQ(form.centralWidget()->minimumSize(), QSize(633, 409));
+  EXPECT_EQ(form.size(), form.minimumSizeHint());
+  EXPECT_EQ(form.size().width(), 633);
+  EXPECT_EQ(form.size().height(), 409 + form.menuBar()->sizeHint().height());
+  EXPECT_EQ(form.font().family(), "Liberation Sans");
+  EXPECT_EQ(form.font().pixelSize(), 10);
+  EXPECT_EQ(form.Widget(Ctl::Button4)->font().pixelSize(), 10);
 }
 
 TEST_F(LayoutTest, ColoursOfPanelsAndLabels) {
