@@ -19,6 +19,7 @@
 #include "app/signal_close.h"
 #include "app/tform1.h"
 #include "cli/analyse.h"
+#include "cli/grab.h"
 #include "cli/ident.h"
 #include "cli/render.h"
 #include "cli/send.h"
@@ -43,6 +44,7 @@ constexpr Subcommand kSubcommands[] = {
     {"ident", glacitype::RunIdent},
     {"analyse", glacitype::RunAnalyse},
     {"render", glacitype::RunRender},
+    {"grab", glacitype::RunGrab},
     {"station", glacitype::RunStation},
 };
 const Subcommand* FindSubcommand(std::string_view name) {

@@ -18,7 +18,9 @@
 #include "app/grabs_dialog.h"
 #include "app/program.h"
 #include "app/tform1.h"
+#include "cli/grab.h"
 #include "cli/send.h"
+#include "platform/wave/wav_file.h"
 #include "grab/column_times.h"
 #include "platform/clock/date_time.h"
 #include "platform/clock/fake_clock.h"
@@ -35,8 +37,9 @@ namespace fs = std::filesystem;
 TimeStamp Utc(int h, int m, int s = 0) { return ToTimeStamp({2026, 12, 22, h, m, s, 0}); }
 
 struct GrabWindow {
-  GrabWindow() {
+  explicit GrabWindow(const std::string& settings = "") {
     std::ofstream(dir.Dir() / "ORVGLAC.INI") << "Q0ABC NONE";
+    std::ofstream(dir.Dir() / "glacitype.conf") << settings;
     Options options;
     options.settingsFile = dir.Path("glacitype.conf");
     form = std::make_unique<TForm1>(options, MakeVirtualDevices(dir.Dir().string()));
@@ -136,6 +139,34 @@ TEST(WindowGrabs, AutomaticGrabsRunTheCommandWithEachPathAndNoShell) {
   EXPECT_FALSE(fs::exists("HACKED"));
   const std::string ended = "The grab command " + command + " exited with status 3: nothing uploaded";
   EXPECT_EQ(std::count(w.log.begin(), w.log.end(), ended), 2) << ::testing::PrintToString(w.log);
+}
+
+// `glacitype grab` on a WAV of what the window received writes the same
+// files, byte for byte, as the window's automatic grabs.
+TEST(WindowGrabs, TheGrabSubcommandWritesWhatTheWindowWrites) {
+  ScratchDir other;
+  const std::string windowGrabs = other.Path("window"), cliGrabs = other.Path("cli");
+  GrabWindow w("[Grabs]\nAutomatic=true\nIntervalMinutes=2\nFolder=" + windowGrabs + "\n");
+  const std::vector<std::int16_t> air = SynthesiseHellText("CQ DE Q0ABC", 0);
+  w.Receive(air, Utc(6, 58, 30));
+  const std::string wav = other.Path("air.wav");
+  std::string error;
+  ASSERT_TRUE(wave::WriteWav(wav, air, error)) << error;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(RunGrab({wav, "--every", "2", "-o", cliGrabs, "--start", "2026-12-22T06:58:30Z", "--callsign", "Q0ABC"}), 0);
+  ::testing::internal::GetCapturedStdout();
+
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(windowGrabs)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Q0ABC_20261222T0700Z.png", "Q0ABC_20261222T0702Z.png",
+                                             "Q0ABC_20261222T0704Z.png", "latest.png"}));
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const std::string& name : names)
+    EXPECT_TRUE(bytes(windowGrabs + "/" + name) == bytes(cliGrabs + "/" + name)) << name;
 }
 
 }  // namespace
