@@ -48,6 +48,7 @@ Program::Program(Form& f, Station& s, Devices d, std::function<void()> armReceiv
     const double hz = devices.serial.ReadFrequency();
     return hz > 0 ? std::optional<std::int64_t>(std::llround(hz)) : std::nullopt;
   };
+  recorder.SetDialFrequency([this] { return dialFrequency ? dialFrequency() : std::nullopt; });
   input.SetBlockReadyHandler([this, arm = std::move(armReceivePoll)] {
     blockTime_ = devices.utc ? devices.utc->Now() : 0;
     if (arm) arm();
@@ -149,8 +150,11 @@ std::string Program::Callsign() const {
 
 GrabFacts Program::Facts() const {
   const int speed = form.ItemIndex(Ctl::RadioGroup1);
-  return {Callsign(), speed >= 0 && speed < 3 ? kSpeedCaptions[speed] : "",
-          dialFrequency ? dialFrequency() : std::nullopt};
+  GrabFacts facts;
+  facts.callsign = Callsign();
+  facts.speed = speed >= 0 && speed < 3 ? kSpeedCaptions[speed] : "";
+  if (dialFrequency) facts.dialHz = dialFrequency();
+  return facts;
 }
 
 std::string Program::SavePicture(const std::string& path) {

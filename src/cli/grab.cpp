@@ -119,7 +119,9 @@ std::optional<GrabArgs> Parse(const std::vector<std::string>& args, std::string&
 
 // The receiver and the grab schedule of the window, on a form in memory.
 struct HeadlessGrabber {
-  explicit HeadlessGrabber(const GrabArgs& a) : facts{a.callsign, kSpeedCaption, std::nullopt} {
+  explicit HeadlessGrabber(const GrabArgs& a) {
+    facts.callsign = a.callsign;
+    facts.speed = kSpeedCaption;
     // The window's controls at start-up: Sensitivity 50, Speed item 0.
     form.positions[Ctl::TrackBar1] = 50;
     form.SetItemIndex(Ctl::RadioGroup1, 0);

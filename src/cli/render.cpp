@@ -5,16 +5,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <filesystem>
 #include <optional>
 
 #include <unistd.h>
 
 #include "common/spectrum_column.h"
+#include "grab/recording_labels.h"
 #include "platform/files/command_files.h"
 #include "platform/pixels/pixel_surface.h"
 #include "platform/pixels/png_file.h"
 #include "recording/record_file.h"
 #include "recording/record_reader.h"
+#include "recording/store_info.h"
 #include "recording/viewer_pictures.h"
 #include "rx/display_mapping.h"
 
@@ -24,7 +27,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: glacitype render STORE.dat (--overview | --channel N) [--sensitivity POS] "
-    "[--threshold POS] -o OUT.png";
+    "[--threshold POS] [--caption] -o OUT.png";
 
 // The track bars' ranges and start positions.
 constexpr int kSensitivityMin = 1, kSensitivityMax = 100, kSensitivityStart = 50;
@@ -49,6 +52,7 @@ struct RenderArgs {
   std::string store;
   std::string out;
   bool overview = false;
+  bool caption = false;
   int channel = 0;  // 1 .. 25 for the channel view
   int sensitivity = kSensitivityStart;
   int threshold = kThresholdStart;
@@ -65,7 +69,9 @@ std::optional<RenderArgs> Parse(const std::vector<std::string>& args, std::strin
       error = a + " needs a value; " + kUsage;
       return std::nullopt;
     }
-    if (a == "--overview") {
+    if (a == "--caption") {
+      r.caption = true;
+    } else if (a == "--overview") {
       if (r.overview || r.channel) { error = "give one of --overview and --channel"; return std::nullopt; }
       r.overview = true;
     } else if (a == "--channel") {
@@ -131,7 +137,14 @@ int RunRender(const std::vector<std::string>& args) {
   else
     DrawChannelView(reader, column, r->channel, hellRowIndex, mapping, picture);
 
-  error = WritePng(picture, r->out);
+  // With store.json beside the recording, a time ruler goes under the
+  // picture; without it and without --caption the file is the picture alone.
+  std::error_code ec;
+  const auto records = static_cast<std::int64_t>(std::filesystem::file_size(r->store, ec) / kRecordBytes);
+  const std::string band = r->overview ? ChannelBand(1, kChannels) : ChannelBand(r->channel, r->channel);
+  error = WritePng(LabelRecording(picture, ReadStoreInfo(StoreInfoPath(r->store)), ec ? 0 : records,
+                                  r->caption, band),
+                   r->out);
   if (!error.empty()) return Fail("cannot write " + error);
   return 0;
 }

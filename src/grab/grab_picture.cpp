@@ -16,7 +16,6 @@ constexpr int kSpaceWidth = 4;      // pixels
 constexpr int kMargin = 4;          // pixels around the caption's lines
 constexpr int kTickHeight = 5;      // pixels
 constexpr std::uint32_t kBlack = 0x000000;
-constexpr const char* kBand = "985-1009 Hz";   // the ten Hell bands
 
 int GlyphWidth(char c) {
   const auto code = static_cast<unsigned char>(c);
@@ -62,14 +61,14 @@ GrabLabels LabelGrab(std::span<const TimeStamp> hellTimes, const GrabFacts& fact
     if (labels.first == 0) labels.first = t;
     labels.last = t;
   }
-  std::string times = "(nothing received)";
+  std::string times = "(no time)";
   if (labels.first != 0) {
     const std::string first = Iso8601(labels.first, ' '), last = Iso8601(labels.last, ' ');
     // The date once when both ends fall on the same day.
     times = first + " to " + (first.substr(0, 10) == last.substr(0, 10) ? last.substr(11) : last) + " UTC";
   }
   labels.caption.push_back(facts.callsign + "  " + times);
-  std::string line = "Speed " + facts.speed + "  Band " + kBand;
+  std::string line = (facts.speed.empty() ? "" : "Speed " + facts.speed + "  ") + "Band " + facts.band;
   if (facts.dialHz) line += "  Dial " + DialText(*facts.dialHz);
   labels.caption.push_back(line);
   labels.ruler = RulerMarks(hellTimes);
@@ -129,7 +128,7 @@ PixelSurface DrawGrab(const PixelSurface& hell, const PixelSurface& waterfall, c
 }
 
 std::vector<PngText> GrabTexts(const GrabLabels& labels, const GrabFacts& facts, TimeStamp created) {
-  std::string comment = std::string("Band ") + kBand + ", speed " + facts.speed;
+  std::string comment = "Band " + facts.band + (facts.speed.empty() ? "" : ", speed " + facts.speed);
   if (facts.dialHz) comment += ", dial " + std::to_string(*facts.dialHz) + " Hz";
   return {{"Title", "Glacitype grab: " + labels.caption.front()},
           {"Author", facts.callsign},

@@ -24,8 +24,9 @@ class Receiver;
 // What the caption says beside the times.
 struct GrabFacts {
   std::string callsign;                 // "NOCALL" when none is set
-  std::string speed;                    // the Speed caption, "2 Chars/min"
+  std::string speed;                    // the Speed caption, "2 Chars/min"; empty: not said
   std::optional<std::int64_t> dialHz;   // the rig's dial, when CAT reads it
+  std::string band = "985-1009 Hz";     // the audio band shown: the ten Hell bands
 };
 
 // A labelled tick of the time ruler, at picture column x.

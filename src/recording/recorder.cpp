@@ -1,9 +1,12 @@
 #include "recording/recorder.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
 #include <fcntl.h>
+
+#include "recording/store_info.h"
 
 namespace glacitype {
 
@@ -23,6 +26,8 @@ void Recorder::StartRecording() {
     return;
   }
   fd_ = fd;
+  // An old store.json must not label the new recording.
+  std::remove(StoreInfoPath(path_).c_str());
   station_.RecordingActive = 1;
   form_.SetEnabled(Ctl::Button8, false);
   form_.SetEnabled(Ctl::Button9, true);
@@ -48,7 +53,20 @@ void Recorder::AppendRecord(const SpectrumColumn& column) {
     return;
   }
   ++recordCount_;
+  if (recordCount_ == 1) WriteInfo();
   if (recordCount_ == kMaxRecords) Finish();
+}
+
+void Recorder::WriteInfo() {
+  // Without a time there is nothing to label; the records need no store.json.
+  if (captured_ == 0) return;
+  StoreInfo info;
+  info.start = captured_;
+  info.callsign = station_.config.callsign;
+  if (dial_) info.dialHz = dial_();
+  // A store.json that cannot be written costs the labels only, not the
+  // recording.
+  WriteStoreInfo(StoreInfoPath(path_), info);
 }
 
 void Recorder::StopRecording() {

@@ -3,9 +3,14 @@
 // file at once. A recording ends by Close Record, a scheduled stop, the
 // 7294th record, or a write the disk refuses; the file then holds whole
 // records only. The recorder has its own handle, apart from the viewer's.
+// With the first record it writes store.json beside store.dat: the record's
+// UTC capture time, the block period, the callsign and the dial frequency
+// when known, so the viewer can label the time axis.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "common/form.h"
@@ -28,6 +33,7 @@ class Recorder : public RecordSink {
   void StartRecording();
   // Called by the receive poll once per frame; stores it while Recording.
   void AppendRecord(const SpectrumColumn& column) override;
+  void BlockCaptured(TimeStamp utc) override { captured_ = utc; }
   // Close Record (Button9) and the scheduled stop; nothing when Idle.
   void StopRecording();
 
@@ -37,8 +43,12 @@ class Recorder : public RecordSink {
   // Records appended since the recording was started.
   std::int32_t RecordCount() const { return recordCount_; }
 
+  // The rig's dial frequency in Hz, for store.json; none: not known.
+  void SetDialFrequency(std::function<std::optional<std::int64_t>()> dial) { dial_ = std::move(dial); }
+
  private:
   void Finish();
+  void WriteInfo();
 
   Form& form_;
   Station& station_;
@@ -46,6 +56,8 @@ class Recorder : public RecordSink {
   FileOps& files_;
   int fd_ = -1;
   std::int32_t recordCount_ = 0;
+  TimeStamp captured_ = 0;
+  std::function<std::optional<std::int64_t>()> dial_;
 };
 
 }  // namespace glacitype

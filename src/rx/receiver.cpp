@@ -52,6 +52,7 @@ void Receiver::ReceiveStep(const AudioBlock& CaptureBlock, RecordSink* sink, Tim
   const int wx = image3_.Width() - 1;
   const int hx = image2_.Width() - 1;
   analyser_.CaptureReadPos = 0;
+  if (sink) sink->BlockCaptured(captured);
   while (analyser_.CaptureReadPos < kBlockSamples) {
     image3_.CopyRect(waterfallDst_, waterfallSrc_, CopyMode::SrcCopy);
     image3Times_.Scroll();

@@ -25,6 +25,7 @@
 #include "platform/clock/date_time.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/wave/virtual_wave.h"
+#include "recording/store_info.h"
 #include "support/png_reader.h"
 #include "support/run_until.h"
 #include "support/scratch_dir.h"
@@ -139,6 +140,22 @@ TEST(WindowGrabs, AutomaticGrabsRunTheCommandWithEachPathAndNoShell) {
   EXPECT_FALSE(fs::exists("HACKED"));
   const std::string ended = "The grab command " + command + " exited with status 3: nothing uploaded";
   EXPECT_EQ(std::count(w.log.begin(), w.log.end(), ended), 2) << ::testing::PrintToString(w.log);
+}
+
+// A recording made in the window has store.json beside store.dat, with the
+// capture time of its first record and the dial the rig reports.
+TEST(WindowGrabs, ARecordingCarriesItsStartTimeAndDial) {
+  GrabWindow w;
+  w.form->program().dialFrequency = [] { return std::optional<std::int64_t>(7'077'000); };
+  w.form->Button8Click();
+  w.Receive(std::vector<std::int16_t>(kBlockSamples * 20, 0), Utc(7, 0, 0) + 1'234'567);
+  w.form->Button9Click();
+  const auto info = ReadStoreInfo(w.dir.Path("store.json"));
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->start, Utc(7, 0, 0) + 1'230'000);   // to the millisecond
+  EXPECT_EQ(info->callsign, "Q0ABC");
+  EXPECT_EQ(info->dialHz, 7'077'000);
+  EXPECT_EQ(fs::file_size(w.dir.Path("store.dat")), 20u * 1024u);
 }
 
 // `glacitype grab` on a WAV of what the window received writes the same

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "recording/store_files.h"
+#include "grab/grab_picture.h"
+#include "platform/clock/date_time.h"
+#include "recording/store_info.h"
 #include "recording/viewer_pictures.h"
 #include "support/png_reader.h"
 
@@ -113,6 +116,47 @@ TEST(Render, AnEmptyRecordingDrawsOneWhiteColumnOfDataWithItsSeparators) {
   const Png png = ReadPng(rig.out);
   EXPECT_EQ(png.At(0, 133), 0x0000FFu);
   EXPECT_EQ(png.At(0, 0), kWhite);
+}
+
+// With store.json the picture gets a time ruler under it and --caption a
+// caption above; the picture itself is the same pixels as without them.
+TEST(Render, StoreJsonLabelsTheTimeAxis) {
+  RenderRig rig;
+  std::vector<SpectrumColumn> records(14 * 60, Filled(0.0f));
+  for (std::size_t i = 0; i < records.size(); i += 3) records[i] = Filled(4000.0f);
+  WriteStore(rig.store, records);
+  ASSERT_EQ(rig.Run({rig.store, "--channel", "13", "-o", rig.out}), 0) << rig.err;
+  const Png plain = ReadPng(rig.out);
+  ASSERT_EQ(plain.height, 280);
+
+  StoreInfo info;
+  info.start = ToTimeStamp({2026, 12, 22, 6, 58, 0, 0});
+  info.callsign = "Q0ABC";
+  ASSERT_EQ(WriteStoreInfo(rig.dir.Path("store.json"), info), "");
+  // Column x ends with record 14 x + 13: the first past 07:00:00.
+  int tick = 0;
+  while (RecordTime(info, 14 * tick + 13) < ToTimeStamp({2026, 12, 22, 7, 0, 0, 0})) ++tick;
+
+  for (const bool caption : {false, true}) {
+    std::vector<std::string> args = {rig.store, "--channel", "13", "-o", rig.out};
+    if (caption) args.push_back("--caption");
+    ASSERT_EQ(rig.Run(args), 0) << rig.err;
+    const Png png = ReadPng(rig.out);
+    const int top = caption ? kCaptionHeight : 0;
+    ASSERT_EQ(png.width, 521);
+    ASSERT_EQ(png.height, top + 280 + kRulerHeight);
+    for (int y = 0; y < 280; ++y)
+      for (int x = 0; x < 521; ++x) ASSERT_EQ(png.At(x, top + y), plain.At(x, y)) << x << "," << y;
+    for (int x = 0; x < 521; ++x) EXPECT_EQ(png.At(x, top + 280) == 0u, x == tick) << x;
+    int inked = 0;
+    for (int y = 0; y < top; ++y)
+      for (int x = 0; x < 521; ++x) inked += png.At(x, y) == 0u;
+    EXPECT_EQ(inked > 0, caption);
+  }
+
+  std::filesystem::remove(rig.dir.Path("store.json"));
+  ASSERT_EQ(rig.Run({rig.store, "--channel", "13", "--caption", "-o", rig.out}), 0) << rig.err;
+  EXPECT_EQ(ReadPng(rig.out).height, kCaptionHeight + 280);
 }
 
 class RenderBadInput : public ::testing::TestWithParam<std::vector<std::string>> {};

@@ -28,7 +28,7 @@ std::string ClockText(TimeStamp t) {
   return text;
 }
 
-const GrabFacts kFacts = {"Q0ABC", "2 Chars/min", std::nullopt};
+const GrabFacts kFacts = {"Q0ABC", "2 Chars/min", std::nullopt, "985-1009 Hz"};
 
 // The program's own transmission received from 06:58:00 UTC, one block
 // every 371.5 ms of a fake clock: the picture crosses 07:00.
@@ -65,7 +65,7 @@ TEST_F(SentAndReceived, ColumnTimesAreTheCaptureTimesOfTheirBlocks) {
 
   rig.rx.ClearHellPicture();
   EXPECT_EQ(rig.rx.Image2Times().At(520), 0);
-  EXPECT_EQ(TakeGrab(rig.rx, kFacts, start).labels.caption[0], "Q0ABC  (nothing received)");
+  EXPECT_EQ(TakeGrab(rig.rx, kFacts, start).labels.caption[0], "Q0ABC  (no time)");
 }
 
 TEST_F(SentAndReceived, SavedGrabHoldsTheLivePicturesAndTheirTimes) {
@@ -134,7 +134,7 @@ TEST(GrabRuler, TicksWhereTenMinutesOfColumnTimePass) {
 
 TEST(GrabCaption, DialFrequencyWhenKnownAndBothDatesAcrossMidnight) {
   const std::vector<TimeStamp> times = {0, Utc(23, 50, 0, 21), Utc(0, 5, 9)};
-  const GrabFacts withDial = {"Q0ABC/P", "1Char/min", 14'070'900};
+  const GrabFacts withDial = {"Q0ABC/P", "1Char/min", 14'070'900, "985-1009 Hz"};
   const GrabLabels labels = LabelGrab(times, withDial);
   EXPECT_EQ(labels.caption[0], "Q0ABC/P  2026-12-21 23:50:00 to 2026-12-22 00:05:09 UTC");
   EXPECT_EQ(labels.caption[1], "Speed 1Char/min  Band 985-1009 Hz  Dial 14.070900 MHz");

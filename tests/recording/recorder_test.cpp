@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
 #include "common/memory_form.h"
 #include "common/station.h"
 #include "platform/pixels/pixel_surface.h"
 #include "recording/store_files.h"
+#include "recording/store_info.h"
+#include "platform/clock/date_time.h"
 #include "recording/viewer.h"
 #include "rx/display_mapping.h"
 
@@ -241,6 +247,38 @@ TEST(RecorderAndViewer, KeepSeparateHandles) {
   EXPECT_EQ(FileSize(rig.store), 1024u);
   EXPECT_EQ(files.OpenHandles(), 0u);
   EXPECT_TRUE(rig.form.warnings.empty());
+}
+
+// store.json beside store.dat carries the capture time of the first record,
+// the callsign and the dial; Record removes an old one at once.
+TEST(RecorderStoreInfo, TheFirstRecordsTimeCallsignAndDial) {
+  RecorderRig rig;
+  const std::string json = rig.dir.Path("store.json");
+  std::ofstream(json) << R"({"start_utc": "2001-01-01T00:00:00Z"})";
+  rig.station.config.callsign = "Q0ABC";
+  rig.recorder.SetDialFrequency([] { return std::optional<std::int64_t>(14'070'900); });
+  rig.recorder.Button8Click();
+  EXPECT_FALSE(std::filesystem::exists(json));
+
+  const TimeStamp first = ToTimeStamp({2026, 12, 22, 7, 0, 1, 2'345'678});
+  rig.recorder.BlockCaptured(first);
+  rig.recorder.AppendRecord(Numbered(0));
+  rig.recorder.BlockCaptured(first + 3'715'193);
+  rig.recorder.AppendRecord(Numbered(1));
+  const auto info = ReadStoreInfo(json);
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->start, first - 5'678);   // kept to the millisecond
+  EXPECT_EQ(info->callsign, "Q0ABC");
+  EXPECT_EQ(info->dialHz, 14'070'900);
+  EXPECT_DOUBLE_EQ(info->blockPeriodMs, 4096 * 1000.0 / 11025);
+  EXPECT_EQ(testing::FileSize(rig.store), 2 * kRecordBytes);
+
+  // A recording whose blocks carry no time has no store.json.
+  rig.recorder.Button9Click();
+  rig.recorder.Button8Click();
+  rig.recorder.BlockCaptured(0);
+  rig.recorder.AppendRecord(Numbered(0));
+  EXPECT_FALSE(std::filesystem::exists(json));
 }
 
 }  // namespace
