@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "grab/recording_labels.h"
+
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -135,7 +137,18 @@ void Program::PlayRecording1Click() {
   form.Repaint(Ctl::Form1);
 }
 
+void Program::Button11Click() {
+  viewer.Button11Click();
+  viewerTimesShown = DrawRecordingTimes(viewerTimes, devices.folder + "/store.dat");
+}
+
+void Program::Button12Click() {
+  viewer.Button12Click();
+  viewerTimesShown = DrawRecordingTimes(viewerTimes, devices.folder + "/store.dat");
+}
+
 void Program::Button10Click() {
+  viewerTimesShown = false;
   viewer.CloseRecording();
   input.Start();
   station.LiveView = 1;

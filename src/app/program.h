@@ -60,6 +60,9 @@ class Program : public ScheduleActions {
   void RadioGroup1Click();
   void PlayRecording1Click();
   void Button10Click();     // "Back to Main"
+  // "Waterfall" and "Glacitype", then the time ruler above the picture.
+  void Button11Click();
+  void Button12Click();
   // File > "Save Picture...": the grab of the live pictures as they are
   // now, written to path. Empty on success, otherwise why not.
   std::string SavePicture(const std::string& path);
@@ -100,6 +103,9 @@ class Program : public ScheduleActions {
   std::function<std::optional<std::int64_t>()> dialFrequency;
   ProcessGrabCommand grabCommand;
   GrabSchedule grabs;
+  // The viewer's time ruler, shown above Image1 while viewerTimesShown.
+  PixelSurface viewerTimes{Receiver::kHellWidth, kRulerHeight};
+  bool viewerTimesShown = false;
 
  private:
   void BuildIdent();

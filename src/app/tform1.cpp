@@ -151,6 +151,7 @@ TForm1::TForm1(const glacitype::Options& options, std::unique_ptr<glacitype::Dev
       *this, station_, glacitype::Devices{*d.input, *d.output, *d.serial, *d.clock, d.folder, d.utc.get()},
       [this] { ArmReceivePoll(); });
   LoadGrabSettings();
+  BuildViewerTimes();
   for (const auto& [name, device] : options_.comPorts) program_->ptt.SetComMap(name, device);
   AttachPicture(Ctl::Image1, &program_->viewer.Image1());
   AttachPicture(Ctl::Image2, &program_->receiver.Image2());

@@ -102,6 +102,9 @@ class TForm1 : public QMainWindow, public glacitype::Form {
   void SetOpenTextFileSource(std::function<std::optional<std::string>()> source);
   // Replaces the "Save Picture..." dialog likewise.
   void SetSavePictureTarget(std::function<std::optional<std::string>()> target);
+  // The recording's time ruler above Image1; shown only while the viewer's
+  // picture has times (store.json).
+  QWidget* ViewerTimes() const;
   // The grab settings as the settings file holds them.
   const glacitype::GrabSettings& grabSettings() const { return grabSettings_; }
 
@@ -182,6 +185,8 @@ class TForm1 : public QMainWindow, public glacitype::Form {
   glacitype::PanelFrame* MakePanel(Ctl c, const char* name, int x, int y, int w, int h);
   void ApplyTimer2();
   void LoadGrabSettings();
+  void BuildViewerTimes();
+  void ShowViewerTimes();
   void ApplyGrabSettings(const glacitype::GrabSettings& settings);
   bool KeyThroughHandler(QWidget* box, QKeyEvent* key);
   bool DialogKey(QWidget* target, QKeyEvent* key);
@@ -203,6 +208,7 @@ class TForm1 : public QMainWindow, public glacitype::Form {
   std::function<std::optional<std::string>()> openTextFileSource_;
   std::function<std::optional<std::string>()> savePictureTarget_;
   glacitype::GrabSettings grabSettings_;
+  glacitype::PictureBox* viewerTimes_ = nullptr;   // the recording's time ruler
   bool formActivated_ = false;
   bool released_ = false;
   bool reentrantKey_ = false;

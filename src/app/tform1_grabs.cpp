@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QSettings>
 
+#include "app/form_widgets.h"
 #include "app/grabs_dialog.h"
 #include "app/program.h"
 #include "app/tform1.h"
@@ -33,6 +34,24 @@ void TForm1::ApplyGrabSettings(const glacitype::GrabSettings& settings) {
   if (!options_.onGrab.empty()) running.onGrab = options_.onGrab;
   program_->grabs.Configure(running);
 }
+
+void TForm1::BuildViewerTimes() {
+  // Directly above Image1 (16, 56): the buttons under it leave no room.
+  viewerTimes_ = new glacitype::PictureBox(centralWidget());
+  viewerTimes_->setGeometry(16, 56 - glacitype::kRulerHeight, glacitype::Receiver::kHellWidth,
+                            glacitype::kRulerHeight);
+  viewerTimes_->setObjectName("RecordingTimes");
+  viewerTimes_->setAccessibleName("Recording times");
+  viewerTimes_->Attach(&program_->viewerTimes);
+  viewerTimes_->setVisible(false);
+}
+
+void TForm1::ShowViewerTimes() {
+  viewerTimes_->setVisible(program_->viewerTimesShown);
+  viewerTimes_->RepaintIfChanged();
+}
+
+QWidget* TForm1::ViewerTimes() const { return viewerTimes_; }
 
 void TForm1::SavePicture1Click() {
   std::optional<std::string> path;

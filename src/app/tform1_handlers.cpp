@@ -33,9 +33,18 @@ void TForm1::Button6Click() { program_->sequencer.Button6Click(); }
 void TForm1::Button7Click() { program_->sequencer.Button7Click(); }
 void TForm1::Button8Click() { program_->recorder.Button8Click(); }
 void TForm1::Button9Click() { program_->recorder.Button9Click(); }
-void TForm1::Button10Click() { program_->Button10Click(); }
-void TForm1::Button11Click() { program_->viewer.Button11Click(); }
-void TForm1::Button12Click() { program_->viewer.Button12Click(); }
+void TForm1::Button10Click() {
+  program_->Button10Click();
+  ShowViewerTimes();
+}
+void TForm1::Button11Click() {
+  program_->Button11Click();
+  ShowViewerTimes();
+}
+void TForm1::Button12Click() {
+  program_->Button12Click();
+  ShowViewerTimes();
+}
 
 void TForm1::TrackBar1Change() { program_->receiver.TrackBar1Change(); }
 void TForm1::TrackBar2Change() { program_->viewer.TrackBar2Change(); }

@@ -105,12 +105,15 @@ void DrawCaption(PixelSurface& out, const std::vector<std::string>& lines) {
   }
 }
 
-void DrawRuler(PixelSurface& out, int top, int width, const std::vector<RulerMark>& marks) {
+void DrawRuler(PixelSurface& out, int top, int width, const std::vector<RulerMark>& marks, RulerEdge edge) {
+  const bool below = edge == RulerEdge::Top;
+  const int tickTop = below ? top : top + kRulerHeight - kTickHeight;
+  const int labelTop = below ? top + kTickHeight + 2 : tickTop - 2 - kFontRows;
   for (const RulerMark& m : marks) {
-    for (int y = top; y < top + kTickHeight; ++y) out.SetPixel(m.x, y, kBlack);
+    for (int y = tickTop; y < tickTop + kTickHeight; ++y) out.SetPixel(m.x, y, kBlack);
     const int w = TextWidth(m.label);
     const int x = std::clamp(m.x - w / 2, 0, std::max(0, width - w));
-    DrawText(out, x, top + kTickHeight + 2, m.label);
+    DrawText(out, x, labelTop, m.label);
   }
 }
 

@@ -61,9 +61,12 @@ int TextWidth(std::string_view text);
 // Draws text in black with its top left corner at (x, y); returns its width.
 int DrawText(PixelSurface& out, int x, int y, std::string_view text);
 void DrawCaption(PixelSurface& out, const std::vector<std::string>& lines);
+// The edge of the ruler its ticks stand on: the one that meets the picture.
+enum class RulerEdge { Top, Bottom };
 // Ticks and labels in the rows top .. top + kRulerHeight of out, for a
 // picture whose column 0 is at x = 0 and that is width columns wide.
-void DrawRuler(PixelSurface& out, int top, int width, const std::vector<RulerMark>& marks);
+void DrawRuler(PixelSurface& out, int top, int width, const std::vector<RulerMark>& marks,
+               RulerEdge edge = RulerEdge::Top);
 
 // The whole grab picture.
 PixelSurface DrawGrab(const PixelSurface& hell, const PixelSurface& waterfall, const GrabLabels& labels);

@@ -1,6 +1,8 @@
 #include "grab/recording_labels.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "common/audio_block.h"
 #include "common/spectrum_column.h"
@@ -19,6 +21,18 @@ std::string ChannelBand(int first, int last) {
   // Element e of a record is FFT bin 245 + e, 11025 / 4096 Hz wide.
   const auto hz = [](int element) { return std::to_string((245 + element) * 11025 / 4096); };
   return hz(ChannelFirstElement(first)) + "-" + hz(ChannelFirstElement(last) + 9) + " Hz";
+}
+
+bool DrawRecordingTimes(PixelSurface& ruler, const std::string& storePath) {
+  ruler.Fill(0x00FFFFFF);
+  const auto info = ReadStoreInfo(StoreInfoPath(storePath));
+  if (!info) return false;
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(storePath, ec);
+  const auto records = ec ? 0 : static_cast<std::int64_t>(bytes / kRecordBytes);
+  DrawRuler(ruler, 0, ruler.Width(), RulerMarks(RecordingColumnTimes(*info, records, ruler.Width())),
+            RulerEdge::Bottom);
+  return true;
 }
 
 PixelSurface LabelRecording(const PixelSurface& picture, const std::optional<StoreInfo>& info,

@@ -20,6 +20,11 @@ std::vector<TimeStamp> RecordingColumnTimes(const StoreInfo& info, std::int64_t 
 // "985-1009 Hz": the audio band of channels first .. last (1 .. 25).
 std::string ChannelBand(int first, int last);
 
+// The viewer's time ruler, which stands above its picture (ticks on the
+// bottom edge), drawn afresh from the store.json beside storePath. False,
+// and the ruler white, when there is none.
+bool DrawRecordingTimes(PixelSurface& ruler, const std::string& storePath);
+
 // The picture as it is when there is neither a time nor a caption to add.
 PixelSurface LabelRecording(const PixelSurface& picture, const std::optional<StoreInfo>& info,
                             std::int64_t records, bool caption, const std::string& band);

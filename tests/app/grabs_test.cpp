@@ -158,6 +158,37 @@ TEST(WindowGrabs, ARecordingCarriesItsStartTimeAndDial) {
   EXPECT_EQ(fs::file_size(w.dir.Path("store.dat")), 20u * 1024u);
 }
 
+// Play Recording with store.json beside store.dat: the views get a time
+// ruler above the picture, ticks where 10 minutes of record time pass.
+TEST(WindowGrabs, TheViewerLabelsARecordingWithTimes) {
+  GrabWindow w;
+  {
+    std::ofstream store(w.dir.Path("store.dat"), std::ios::binary);
+    const std::vector<char> record(1024, 0);
+    for (int n = 0; n < 14 * 100; ++n) store.write(record.data(), 1024);
+  }
+  StoreInfo info;
+  info.start = Utc(6, 55, 0);
+  ASSERT_EQ(WriteStoreInfo(w.dir.Path("store.json"), info), "");
+  int tick = 0;
+  while (RecordTime(info, 14 * tick + 13) < Utc(7, 0, 0)) ++tick;
+
+  w.form->PlayRecording1Click();
+  EXPECT_FALSE(w.form->ViewerTimes()->isVisibleTo(w.form.get()));
+  w.form->Button12Click();
+  EXPECT_TRUE(w.form->ViewerTimes()->isVisibleTo(w.form.get()));
+  const PixelSurface& ruler = w.form->program().viewerTimes;
+  for (int x = 0; x < 521; ++x) EXPECT_EQ(ruler.Pixel(x, kRulerHeight - 1) == 0u, x == tick) << x;
+  w.form->Button10Click();
+  EXPECT_FALSE(w.form->ViewerTimes()->isVisibleTo(w.form.get()));
+
+  // Without store.json the views are drawn as they always were, untimed.
+  fs::remove(w.dir.Path("store.json"));
+  w.form->PlayRecording1Click();
+  w.form->Button11Click();
+  EXPECT_FALSE(w.form->ViewerTimes()->isVisibleTo(w.form.get()));
+}
+
 // `glacitype grab` on a WAV of what the window received writes the same
 // files, byte for byte, as the window's automatic grabs.
 TEST(WindowGrabs, TheGrabSubcommandWritesWhatTheWindowWrites) {
