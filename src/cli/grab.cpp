@@ -1,6 +1,14 @@
 #include "cli/grab.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include <charconv>
 #include <cstdio>
@@ -172,6 +180,26 @@ int GrabWav(const GrabArgs& a, HeadlessGrabber& grabber) {
   return ok ? 0 : Fail(grabber.failure);
 }
 
+// SIGINT and SIGTERM end a live grab: the handler only writes a byte into
+// a pipe, whose reader on the event loop quits it.
+int stopPipe[2] = {-1, -1};
+
+extern "C" void OnStopSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = write(stopPipe[1], &byte, 1);
+  errno = saved;
+}
+
+void HandleStopSignals(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
 int GrabLive(const GrabArgs& a, HeadlessGrabber& grabber) {
   // Qt Multimedia's own chatter (no sound server, ...) would break the one
   // line on stderr; what matters is in the device's error.
@@ -189,8 +217,18 @@ int GrabLive(const GrabArgs& a, HeadlessGrabber& grabber) {
   });
   if (!input.OpenAudioInput(kSampleRate))
     return Fail("cannot open the sound input \"" + a.device + "\": " + device.Error());
-  // Runs until stopped; every grab is already whole on disk when written.
+  // Runs until SIGINT or SIGTERM; every grab is whole on disk when written.
+  if (pipe(stopPipe) != 0) return Fail(std::string("cannot make a pipe: ") + std::strerror(errno));
+  for (int fd : stopPipe) fcntl(fd, F_SETFL, O_NONBLOCK);
+  QSocketNotifier stop(stopPipe[0], QSocketNotifier::Read);
+  QObject::connect(&stop, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
+  HandleStopSignals(OnStopSignal);
   const int rc = QCoreApplication::exec();
+  HandleStopSignals(SIG_DFL);
+  for (int& fd : stopPipe) {
+    close(fd);
+    fd = -1;
+  }
   input.CloseAudioInput();
   return rc == 0 ? 0 : Fail(grabber.failure);
 }

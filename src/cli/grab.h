@@ -3,8 +3,8 @@
 // without a window. From a WAV file the blocks are received as fast as they
 // can be analysed, block n taken as captured at TIME + n x 371.5 ms (TIME:
 // the start in UTC, "2026-12-22T07:00:00Z", by default now); from a sound
-// card they are received live, with the clock's UTC time, until the program
-// is stopped. Each grab's path is printed as it is written.
+// card they are received live, with the clock's UTC time, until SIGINT or
+// SIGTERM (exit 0). Each grab's path is printed as it is written.
 #pragma once
 
 #include <string>

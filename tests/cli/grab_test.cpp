@@ -1,6 +1,10 @@
 #include "cli/grab.h"
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -49,6 +53,21 @@ TEST(GrabCommand, WritesAGrabEveryIntervalOfBlockTimeAndPrintsItsPath) {
   ASSERT_TRUE(last.ok);
   EXPECT_EQ(last.texts.at("Author"), "Q0ABC");
   EXPECT_EQ(last.texts.at("Creation Time").substr(0, 17), "2026-12-22T07:04:");
+}
+
+// Live from the sound server's default source, stopped by SIGTERM: exit 0.
+TEST(GrabCommand, ALiveGrabEndsCleanlyOnSigterm) {
+  if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "PULSE_SERVER is not set: no sound server";
+  GrabRig rig;
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::raise(SIGTERM);
+  });
+  const int rc = rig.Run({"--input-device", "glacitype_loop_in", "-o", rig.folder});
+  stopper.join();
+  EXPECT_EQ(rc, 0) << rig.err;
+  EXPECT_EQ(rig.err, "");
+  EXPECT_TRUE(fs::is_directory(rig.folder));
 }
 
 class GrabBadInput : public ::testing::TestWithParam<std::vector<std::string>> {};
