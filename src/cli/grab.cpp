@@ -200,10 +200,8 @@ void HandleStopSignals(void (*handler)(int)) {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-int GrabLive(const GrabArgs& a, HeadlessGrabber& grabber) {
-  // Qt Multimedia's own chatter (no sound server, ...) would break the one
-  // line on stderr; what matters is in the device's error.
-  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+// The sound card's blocks as they come, until the stop pipe is written.
+int ReceiveLive(const GrabArgs& a, HeadlessGrabber& grabber) {
   int argc = 1;
   char name[] = "glacitype";
   char* argv[] = {name, nullptr};
@@ -217,20 +215,30 @@ int GrabLive(const GrabArgs& a, HeadlessGrabber& grabber) {
   });
   if (!input.OpenAudioInput(kSampleRate))
     return Fail("cannot open the sound input \"" + a.device + "\": " + device.Error());
-  // Runs until SIGINT or SIGTERM; every grab is whole on disk when written.
-  if (pipe(stopPipe) != 0) return Fail(std::string("cannot make a pipe: ") + std::strerror(errno));
-  for (int fd : stopPipe) fcntl(fd, F_SETFL, O_NONBLOCK);
   QSocketNotifier stop(stopPipe[0], QSocketNotifier::Read);
   QObject::connect(&stop, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
-  HandleStopSignals(OnStopSignal);
   const int rc = QCoreApplication::exec();
+  input.CloseAudioInput();
+  return rc == 0 ? 0 : Fail(grabber.failure);
+}
+
+int GrabLive(const GrabArgs& a, HeadlessGrabber& grabber) {
+  // Qt Multimedia's own chatter (no sound server, ...) would break the one
+  // line on stderr; what matters is in the device's error.
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  // Runs until SIGINT or SIGTERM, caught from the start so that a stop
+  // while the device opens ends the run the same way; every grab is whole
+  // on disk when written.
+  if (pipe(stopPipe) != 0) return Fail(std::string("cannot make a pipe: ") + std::strerror(errno));
+  for (int fd : stopPipe) fcntl(fd, F_SETFL, O_NONBLOCK);
+  HandleStopSignals(OnStopSignal);
+  const int rc = ReceiveLive(a, grabber);
   HandleStopSignals(SIG_DFL);
   for (int& fd : stopPipe) {
     close(fd);
     fd = -1;
   }
-  input.CloseAudioInput();
-  return rc == 0 ? 0 : Fail(grabber.failure);
+  return rc;
 }
 
 }  // namespace
