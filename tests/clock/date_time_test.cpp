@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <string>
 
 namespace glacitype {
@@ -89,6 +90,30 @@ TEST(DateTime, CLocaleNamesAreEnglish) {
   const CalendarNames names = LocaleCalendarNames();
   for (int i = 0; i < 7; ++i) EXPECT_STREQ(names.weekday[i], EnglishCalendarNames().weekday[i]);
   for (int i = 0; i < 12; ++i) EXPECT_STREQ(names.month[i], EnglishCalendarNames().month[i]);
+}
+
+// The names reach the Form as its 8-bit text: German ones with their
+// umlaut as one Latin-1 character, Russian ones (which Latin-1 cannot hold)
+// as the English names. The build makes the two locales (LOCPATH).
+TEST(DateTime, LocaleNamesAreLatin1OrEnglish) {
+  struct Case {
+    const char* locale;
+    const char* date;   // 5 March 2024, a Tuesday
+    const char* month;  // December
+  };
+  const Case cases[] = {{"de_DE.UTF-8", "Di M\xE4r 05 2024", "Dez"},
+                        {"ru_RU.UTF-8", "Tue Mar 05 2024", "Dec"},
+                        {"C", "Tue Mar 05 2024", "Dec"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const char* locpath = std::getenv("LOCPATH");
+    ASSERT_NE(std::setlocale(LC_TIME, c.locale), nullptr) << "LOCPATH=" << (locpath ? locpath : "");
+    DateText dateText;
+    ASSERT_TRUE(FormatDateText(2024, 3, 5, dateText));
+    EXPECT_STREQ(dateText.data(), c.date);
+    EXPECT_STREQ(LocaleCalendarNames().month[11], c.month);
+  }
+  std::setlocale(LC_TIME, "C");
 }
 
 // The room of the date text counts characters: multi-byte UTF-8 names that

@@ -33,6 +33,32 @@ void PutTwoDigits(int value, char* at) {
   at[1] = static_cast<char>('0' + value % 10);
 }
 
+// A locale's name as Latin-1 into out: UTF-8 is recoded, Latin-1 taken as
+// it is, another 8-bit text only when it is plain ASCII. False when the
+// name has a character Latin-1 lacks or does not fit.
+template <std::size_t N>
+bool NameAsLatin1(const char* name, std::string_view codeset, std::array<char, N>& out) {
+  const bool utf8 = codeset == "UTF-8";
+  const bool latin1 = codeset == "ISO-8859-1";
+  std::size_t used = 0;
+  for (const char* p = name; *p != '\0'; ++p) {
+    auto c = static_cast<unsigned char>(*p);
+    // U+0080 .. U+00FF are the two-byte sequences led by C2 and C3.
+    if (c >= 0x80 && utf8) {
+      const auto next = static_cast<unsigned char>(p[1]);
+      if ((c != 0xC2 && c != 0xC3) || (next & 0xC0) != 0x80) return false;
+      c = static_cast<unsigned char>(((c & 0x03) << 6) | (next & 0x3F));
+      ++p;
+    } else if (c >= 0x80 && !latin1) {
+      return false;
+    }
+    if (used + 1 >= N) return false;
+    out[used++] = static_cast<char>(c);
+  }
+  out[used] = '\0';
+  return true;
+}
+
 const CalendarNames kEnglish = {
     {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"},
     {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct",
@@ -109,9 +135,20 @@ CalendarNames LocaleCalendarNames() {
   static constexpr nl_item kMonthItems[12] = {
       ABMON_1, ABMON_2, ABMON_3, ABMON_4,  ABMON_5,  ABMON_6,
       ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
-  CalendarNames names{};
-  for (int i = 0; i < 7; ++i) names.weekday[i] = nl_langinfo(kDayItems[i]);
-  for (int i = 0; i < 12; ++i) names.month[i] = nl_langinfo(kMonthItems[i]);
+  static std::array<std::array<char, 32>, 19> latin1;   // 7 weekdays, then 12 months
+#ifdef __GLIBC__
+  // The names' own text, whatever LC_CTYPE is (the program sets LC_TIME only).
+  const std::string_view codeset = nl_langinfo(_NL_TIME_CODESET);
+#else
+  const std::string_view codeset = nl_langinfo(CODESET);
+#endif
+  CalendarNames names = kEnglish;
+  for (std::size_t i = 0; i < 19; ++i) {
+    const bool weekday = i < 7;
+    const char* name = nl_langinfo(weekday ? kDayItems[i] : kMonthItems[i - 7]);
+    if (!NameAsLatin1(name, codeset, latin1[i])) continue;
+    (weekday ? names.weekday[i] : names.month[i - 7]) = latin1[i].data();
+  }
   return names;
 }
 

@@ -54,7 +54,7 @@ TimeStamp ToTimeStamp(const LocalDateTime& t);
 LocalDateTime FromTimeStamp(TimeStamp stamp);
 
 // The abbreviated weekday names (Sunday first) and month names (January
-// first) that the date text uses, in the locale's own encoding.
+// first) that the date text uses.
 struct CalendarNames {
   std::array<const char*, 7> weekday;
   std::array<const char*, 12> month;
@@ -63,8 +63,9 @@ struct CalendarNames {
 // English names: what the C locale gives.
 const CalendarNames& EnglishCalendarNames();
 // The names of the current LC_TIME locale (the program calls
-// setlocale(LC_TIME, "") once at start-up). The texts belong to the C
-// library and stay valid until the locale changes.
+// setlocale(LC_TIME, "") once at start-up) as 8-bit Latin-1 text, the text
+// that crosses the Form: a name with a character Latin-1 lacks is the
+// English one. The texts stay valid until the next call.
 CalendarNames LocaleCalendarNames();
 
 // The time text "HH:mm": room for 9 characters and the terminator.
