@@ -65,17 +65,37 @@ void PanelFrame::paintEvent(QPaintEvent* e) {
 RadioGroupBox::RadioGroupBox(QWidget* parent, const QString& title, const QStringList& items)
     : QGroupBox(title, parent), group_(new QButtonGroup(this)) {
   group_->setExclusive(true);
-  int id = 0;
-  for (const QString& text : items) {
-    auto* item = new QRadioButton(text, this);
-    group_->addButton(item, id++);
-    items_.push_back(item);
-    item->setAccessibleName(text);
+  for (const QString& text : items) AddItem(text);
+  ownItems_ = items_.size();
+}
+
+QRadioButton* RadioGroupBox::AddItem(const QString& text) {
+  auto* item = new QRadioButton(text, this);
+  group_->addButton(item, static_cast<int>(items_.size()));
+  items_.push_back(item);
+  item->setAccessibleName(text);
+  return item;
+}
+
+QRadioButton* RadioGroupBox::setExtraItem(const QString& caption) {
+  if (items_.size() > ownItems_) {
+    QRadioButton* extra = items_.back();
+    items_.pop_back();
+    group_->removeButton(extra);
+    delete extra;
   }
+  QRadioButton* item = caption.isEmpty() ? nullptr : AddItem(caption);
+  if (item) item->show();
+  LayOutItems();
+  return item;
 }
 
 void RadioGroupBox::resizeEvent(QResizeEvent* e) {
   QGroupBox::resizeEvent(e);
+  LayOutItems();
+}
+
+void RadioGroupBox::LayOutItems() {
   // Items share the height below the title evenly, as a radio group lays
   // them out.
   if (items_.empty()) return;

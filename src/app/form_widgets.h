@@ -57,6 +57,9 @@ class RadioGroupBox : public QGroupBox {
   RadioGroupBox(QWidget* parent, const QString& title, const QStringList& items);
   int itemIndex() const;
   void setItemIndex(int index);
+  // One item after the group's own; an empty caption removes it. The new
+  // item, or null.
+  QRadioButton* setExtraItem(const QString& caption);
   QButtonGroup* group() const { return group_; }
   const std::vector<QRadioButton*>& items() const { return items_; }
 
@@ -64,8 +67,12 @@ class RadioGroupBox : public QGroupBox {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
+  QRadioButton* AddItem(const QString& text);
+  void LayOutItems();
+
   QButtonGroup* group_;
   std::vector<QRadioButton*> items_;
+  std::size_t ownItems_ = 0;
 };
 
 }  // namespace glacitype

@@ -706,6 +706,16 @@ void TForm1::SetItemIndex(Ctl c, int index) {
   if (auto* group = dynamic_cast<glacitype::RadioGroupBox*>(Widget(c))) group->setItemIndex(index);
 }
 
+void TForm1::SetExtraItem(Ctl c, const std::string& caption) {
+  auto* group = dynamic_cast<glacitype::RadioGroupBox*>(Widget(c));
+  if (!group) return;
+  if (QRadioButton* item = group->setExtraItem(FromLatin1(caption))) {
+    // Next in the tab order after the group's own items, with Enter and Esc.
+    QWidget::setTabOrder(group->items()[group->items().size() - 2], item);
+    item->installEventFilter(this);
+  }
+}
+
 int TForm1::Position(Ctl c) const {
   if (const auto* slider = qobject_cast<const QSlider*>(Widget(c))) return slider->value();
   return 0;

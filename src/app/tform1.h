@@ -68,6 +68,7 @@ class TForm1 : public QMainWindow, public glacitype::Form {
   void SetColour(Ctl c, std::uint32_t colour) override;
   int ItemIndex(Ctl c) const override;
   void SetItemIndex(Ctl c, int index) override;
+  void SetExtraItem(Ctl c, const std::string& caption) override;
   int Position(Ctl c) const override;
   void Repaint(Ctl c) override;
   std::optional<std::string> OpenTextFile() override;

@@ -81,6 +81,9 @@ class Form {
   virtual void SetColour(Ctl c, std::uint32_t colour) = 0;
   virtual int ItemIndex(Ctl c) const = 0;
   virtual void SetItemIndex(Ctl c, int index) = 0;
+  // One more item after a radio group's own, at the next index; an empty
+  // caption takes it away again. A form without such groups ignores it.
+  virtual void SetExtraItem(Ctl, const std::string&) {}
   virtual int Position(Ctl c) const = 0;
 
   // Brings a picture or panel to the screen now.

@@ -58,6 +58,10 @@ class MemoryForm : public Form {
     return it == itemIndex.end() ? -1 : it->second;
   }
   void SetItemIndex(Ctl c, int index) override { itemIndex[c] = index; }
+  void SetExtraItem(Ctl c, const std::string& caption) override {
+    if (caption.empty()) extraItems.erase(c);
+    else extraItems[c] = caption;
+  }
   int Position(Ctl c) const override {
     auto it = positions.find(c);
     return it == positions.end() ? 0 : it->second;
@@ -78,6 +82,7 @@ class MemoryForm : public Form {
   std::map<Ctl, std::string> texts;
   std::map<Ctl, std::uint32_t> colours;
   std::map<Ctl, int> itemIndex;
+  std::map<Ctl, std::string> extraItems;
   std::map<Ctl, int> positions;
   std::vector<std::string> warnings;
   std::vector<Ctl> repaints;

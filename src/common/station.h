@@ -12,8 +12,10 @@ namespace glacitype {
 struct StationConfig {
   static constexpr std::size_t kMaxCallsign = 14;   // characters
   static constexpr std::size_t kMaxPort = 255;      // characters (a device path)
-  std::string callsign;   // empty after a start without ORVGLAC.INI
-  std::string PttPort = "NONE";   // "COM1" .. "COM4", a device path, or "NONE"
+  // Both empty until ORVGLAC.INI is read: a word missing from the file
+  // stays empty, and an empty port is tried like any other name.
+  std::string callsign;
+  std::string PttPort;   // "COM1" .. "COM4", a device path, or "NONE"
 };
 
 // Mode flags, one byte each, holding 0 or 1.

@@ -1,5 +1,6 @@
 #include "config/setup_panel.h"
 
+#include <algorithm>
 #include <array>
 
 #include "config/station_config_file.h"
@@ -11,6 +12,7 @@ namespace {
 // RadioGroup2's items, by index.
 constexpr std::array<const char*, 5> kPortItems = {"COM1", "COM2", "COM3", "COM4", "NONE"};
 constexpr int kNoneItem = 4;
+constexpr int kExtraItem = 5;   // a port written into ORVGLAC.INI by hand
 
 constexpr const char* kRunSetUp = "\nRun Set Up if you want to Transmit";
 
@@ -47,8 +49,16 @@ void SetupPanel::SetUp1Click() {
 }
 
 void SetupPanel::PresetPortChoice() {
-  for (std::size_t i = 0; i < kPortItems.size(); ++i)
-    if (station_.config.PttPort == kPortItems[i]) form_.SetItemIndex(Ctl::RadioGroup2, static_cast<int>(i));
+  const std::string& port = station_.config.PttPort;
+  const auto known = std::find(kPortItems.begin(), kPortItems.end(), port);
+  // A port that is none of the items (a USB adapter's device path, say) is
+  // offered as one more item, chosen, so that OK keeps it.
+  extraPort_ = known == kPortItems.end() ? port : std::string();
+  form_.SetExtraItem(Ctl::RadioGroup2, extraPort_);
+  if (known != kPortItems.end())
+    form_.SetItemIndex(Ctl::RadioGroup2, static_cast<int>(known - kPortItems.begin()));
+  else if (!extraPort_.empty())
+    form_.SetItemIndex(Ctl::RadioGroup2, kExtraItem);
 }
 
 char SetupPanel::Memo2KeyPress(char key) const {
@@ -61,10 +71,11 @@ void SetupPanel::BitBtn1Click() {
   std::string text = form_.Text(Ctl::Memo2);
   if (text.empty()) text = "NOCALL ";
   const int choice = form_.ItemIndex(Ctl::RadioGroup2);
-  const char* port = choice >= 0 && choice < kNoneItem ? kPortItems[static_cast<std::size_t>(choice)]
-                                                       : kPortItems[kNoneItem];
   text += ' ';
-  text += port;
+  if (choice == kExtraItem && !extraPort_.empty())
+    text += extraPort_;
+  else
+    text += choice >= 0 && choice < kNoneItem ? kPortItems[static_cast<std::size_t>(choice)] : kPortItems[kNoneItem];
   form_.SetText(Ctl::Memo2, text);
 
   std::string reason;

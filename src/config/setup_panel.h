@@ -42,6 +42,7 @@ class SetupPanel {
   Station& station_;
   std::string folder_;
   std::function<void()> afterReload_;
+  std::string extraPort_;   // the port of RadioGroup2's extra item, if shown
 };
 
 }  // namespace glacitype

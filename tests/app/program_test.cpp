@@ -120,6 +120,30 @@ TEST(ProgramStartup, ADeviceThatCannotOpenIsNamedAndTheRestRuns) {
   EXPECT_TRUE(form.Enabled(Ctl::Button4));
 }
 
+// A file of one word or none leaves the port empty: it is tried, and a
+// port that cannot be opened says so, as any other does.
+TEST(ProgramStartup, AMissingPortWordIsTriedAndReported) {
+  for (const char* bytes : {"Q0ABC", ""}) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    Station station;
+    MemoryForm form;
+    wave::VirtualWaveIn in;
+    wave::VirtualWaveOut out;
+    serial::FakeSerialLines lines;
+    lines.failOpen = true;
+    FakeClock clock;
+    const ScratchDir scratch;
+    std::ofstream(scratch.Dir() / "ORVGLAC.INI") << bytes;
+    Program program(form, station, Devices{in, out, lines, clock, scratch.Dir().string()});
+    program.FormActivate();
+    EXPECT_EQ(station.config.PttPort, "");
+    EXPECT_EQ(form.warnings, std::vector<std::string>{"Cannot open COM Port"});
+    ASSERT_FALSE(lines.history.empty());
+    EXPECT_EQ(lines.history[0].op, serial::FakeSerialLines::Op::OpenFailed);
+    EXPECT_EQ(station.PttPortOpen, 1);
+  }
+}
+
 TEST(ProgramReceive, ABlockReachesTheWaterfallAndThePollIsArmed) {
   Rig rig("Q0ABC NONE");
   const int armedBefore = rig.armed;

@@ -242,6 +242,19 @@ TEST_F(LayoutTest, RadioGroupsItemsAndChoice) {
   EXPECT_EQ(form.ItemIndex(Ctl::RadioGroup2), 4);
   form.SetItemIndex(Ctl::RadioGroup2, -1);
   EXPECT_EQ(form.ItemIndex(Ctl::RadioGroup2), -1);
+
+  // A hand-edited port comes and goes as a sixth item.
+  form.SetExtraItem(Ctl::RadioGroup2, "/dev/ttyUSB0");
+  EXPECT_EQ(items(Ctl::RadioGroup2),
+            (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4", "NONE", "/dev/ttyUSB0"}));
+  form.SetItemIndex(Ctl::RadioGroup2, 5);
+  EXPECT_EQ(form.ItemIndex(Ctl::RadioGroup2), 5);
+  EXPECT_FALSE(form.Widget(Ctl::RadioGroup2)->findChildren<QRadioButton*>().back()->isHidden());
+  form.SetExtraItem(Ctl::RadioGroup2, "COM5");
+  EXPECT_EQ(items(Ctl::RadioGroup2).back(), "COM5");
+  EXPECT_EQ(form.ItemIndex(Ctl::RadioGroup2), -1);
+  form.SetExtraItem(Ctl::RadioGroup2, "");
+  EXPECT_EQ(items(Ctl::RadioGroup2), (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4", "NONE"}));
 }
 
 TEST_F(LayoutTest, EditBoxesKeepTheirMaximumLengths) {

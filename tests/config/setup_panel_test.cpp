@@ -103,9 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "PORTX"},
         // Spaces are text, so no NOCALL: the port name becomes the callsign.
         PanelCase{"OnlySpaces", "Q0ABC COM4", "   ", 1, false, "    COM2", "COM2", "COM4"},
-        // A port that is none of the five leaves the choice unset: OK stores NONE.
+        // A port that is none of the five is the chosen extra item: OK keeps it.
         PanelCase{"HandEditedPort", "Q0ABC /dev/ttyUSB0", std::nullopt, std::nullopt, false,
-                  "Q0ABC NONE", "Q0ABC", "NONE"},
+                  "Q0ABC /dev/ttyUSB0", "Q0ABC", "/dev/ttyUSB0"},
+        PanelCase{"HandEditedPortChangedToCom1", "Q0ABC /dev/ttyUSB0", std::nullopt, 0, false,
+                  "Q0ABC COM1", "Q0ABC", "COM1"},
         PanelCase{"Cancel", "Q0ABC COM1", "W1XYZ", 3, true, "Q0ABC COM1", "Q0ABC", "COM1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -121,12 +123,51 @@ TEST_F(ConfigFolder, CancelledTypingIsGoneAtTheNextSetUp) {
   EXPECT_EQ(form.ItemIndex(Ctl::RadioGroup2), 0);
 }
 
-TEST_F(ConfigFolder, HandEditedPortKeepsTheEarlierChoice) {
+// Set Up offers a port that is none of the five items (a USB adapter's
+// device path, or a name written by hand) as a sixth item, chosen; one of
+// the five, or an empty port, shows no sixth item.
+TEST_F(ConfigFolder, AHandEditedPortIsTheChosenExtraItem) {
+  struct Case {
+    const char* port;
+    const char* extraItem;   // null: none shown
+    int chosen;
+  };
+  const Case cases[] = {{"/dev/ttyUSB0", "/dev/ttyUSB0", 5},
+                        {"COM5", "COM5", 5},
+                        {"COM2", nullptr, 1},
+                        {"NONE", nullptr, 4},
+                        {"", nullptr, 4}};   // the choice is left as it was
   SetupPanel panel(form, station, folder.string());
-  form.SetItemIndex(Ctl::RadioGroup2, 1);
-  station.config = {"Q0ABC", "COM5"};
-  panel.SetUp1Click();
-  EXPECT_EQ(form.ItemIndex(Ctl::RadioGroup2), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    station.config = {"Q0ABC", c.port};
+    panel.SetUp1Click();
+    const auto extra = form.extraItems.find(Ctl::RadioGroup2);
+    if (c.extraItem) {
+      ASSERT_NE(extra, form.extraItems.end());
+      EXPECT_EQ(extra->second, c.extraItem);
+    } else {
+      EXPECT_EQ(extra, form.extraItems.end());
+    }
+    EXPECT_EQ(form.ItemIndex(Ctl::RadioGroup2), c.chosen);
+    panel.BitBtn2Click();
+  }
+}
+
+// At start-up the settings begin empty, and a word the file lacks stays
+// empty, so an empty port is tried as any other name.
+TEST_F(ConfigFolder, AWordMissingFromTheFileStaysEmpty) {
+  const std::pair<const char*, const char*> cases[] = {{"Q0ABC", "Q0ABC"}, {"", ""}, {" \r\n", ""}};
+  for (const auto& [bytes, callsign] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    WriteIni(bytes);
+    Station fresh;
+    SetupPanel panel(form, fresh, folder.string());
+    panel.LoadStationConfig();
+    EXPECT_EQ(fresh.config.callsign, callsign);
+    EXPECT_EQ(fresh.config.PttPort, "");
+  }
+  EXPECT_TRUE(form.warnings.empty());
 }
 
 TEST_F(ConfigFolder, MissingFileWarnsOnceAndMeansNoPort) {

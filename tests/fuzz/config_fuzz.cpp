@@ -30,11 +30,11 @@ bool IsPortItem(const std::string& port) {
   return false;
 }
 
-// What any reading leaves: two words within their limits.
+// What any reading leaves: two words within their limits (a word missing
+// from the file stays empty).
 void CheckConfig(const StationConfig& c) {
   FUZZ_CHECK(c.callsign.size() <= StationConfig::kMaxCallsign && !HasSpace(c.callsign), c.callsign);
-  FUZZ_CHECK(!c.PttPort.empty() && c.PttPort.size() <= StationConfig::kMaxPort && !HasSpace(c.PttPort),
-             c.PttPort);
+  FUZZ_CHECK(c.PttPort.size() <= StationConfig::kMaxPort && !HasSpace(c.PttPort), c.PttPort);
 }
 
 }  // namespace
