@@ -288,8 +288,8 @@ TEST(ProgramTransmit, SetUpDuringTransmissionKeepsPttUp) {
   EXPECT_FALSE(rig.serialLines.rts);
 }
 
-// Set Up OK with NONE (or with no port chosen, as Set Up shows it for a
-// device path) while a black pixel keys the line: both lines drop at once,
+// Set Up OK with NONE (or with no item chosen at all) while a black pixel
+// keys the line: both lines drop at once,
 // and neither Tx OFF nor a later port choice raises them again.
 TEST(ProgramTransmit, SetUpWithNoPortMidTransmissionDropsTheLinesForGood) {
   for (const int choice : {4, -1}) {
@@ -301,7 +301,7 @@ TEST(ProgramTransmit, SetUpWithNoPortMidTransmissionDropsTheLinesForGood) {
     rig.Play(20);
     ASSERT_TRUE(rig.serialLines.rts);
     ASSERT_TRUE(rig.serialLines.dtr);
-    if (choice >= 0) rig.form.SetItemIndex(Ctl::RadioGroup2, choice);
+    rig.form.SetItemIndex(Ctl::RadioGroup2, choice);
     rig.program->setup.BitBtn1Click();
     ASSERT_EQ(rig.station.config.PttPort, "NONE");
     EXPECT_FALSE(rig.serialLines.open);
