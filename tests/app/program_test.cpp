@@ -442,6 +442,111 @@ TEST(ProgramViewer, EnteringAndLeavingRestoresTheButtons) {
   EXPECT_TRUE(rig.waveIn.Started());
 }
 
+// The identification built from `callsign`, as start-up and Set Up build it.
+std::unique_ptr<CwIdent> IdentOf(const Rig& rig, const std::string& callsign) {
+  auto ident = std::make_unique<CwIdent>();
+  BuildCwIdent(callsign, rig.program->tones.ShortRamp, *ident);
+  return ident;
+}
+
+void ExpectSameIdent(const CwIdent& a, const CwIdent& b) {
+  EXPECT_EQ(a.sampleCount, b.sampleCount);
+  EXPECT_EQ(a.CwBlockCount, b.CwBlockCount);
+  EXPECT_EQ(a.CwStepCount, b.CwStepCount);
+  EXPECT_TRUE(a.CwIdentWaveform == b.CwIdentWaveform);
+  EXPECT_TRUE(a.CwKeyingSequence == b.CwKeyingSequence);
+}
+
+TEST(ProgramSetUp, StartUpIdentifiesWithTheCallsignOfTheFile) {
+  Rig rig("W1XYZ NONE");
+  ExpectSameIdent(rig.program->ident, *IdentOf(rig, "W1XYZ"));
+}
+
+// OK builds the identification again from the new callsign, and closes and
+// opens the port again.
+TEST(ProgramSetUp, OkRebuildsTheIdentificationAndReopensThePort) {
+  Rig rig("Q0ABC /dev/glacitype-test-port");
+  ASSERT_TRUE(rig.serialLines.open);
+  rig.serialLines.history.clear();
+  rig.program->setup.SetUp1Click();
+  rig.form.SetText(Ctl::Memo2, "W1XYZ");
+  rig.program->setup.BitBtn1Click();
+  ExpectSameIdent(rig.program->ident, *IdentOf(rig, "W1XYZ"));
+  using Op = serial::FakeSerialLines::Op;
+  std::vector<Op> opens;
+  for (const auto& e : rig.serialLines.history)
+    if (e.op == Op::Open || e.op == Op::Close) opens.push_back(e.op);
+  EXPECT_EQ(opens, (std::vector<Op>{Op::Close, Op::Open}));
+  EXPECT_EQ(rig.serialLines.device, "/dev/glacitype-test-port");
+}
+
+// View Recording stops capture; Back to Main starts it again with the
+// receive poll on and the Hell picture white, also after a block that was
+// waiting when View Recording began has been drawn into it.
+TEST(ProgramViewer, BackToMainRestoresLiveReceive) {
+  Rig rig("Q0ABC NONE");
+  std::ofstream(rig.folder / "store.dat", std::ios::binary) << std::string(14 * 1024, '\0');
+  rig.Capture(Tone(1000, 20000));
+  rig.program->PlayRecording1Click();
+  rig.program->Timer2Timer();
+  const PixelSurface& hell = rig.program->receiver.Image2();
+  const auto white = [&hell] {
+    for (int y = 0; y < hell.Height(); ++y)
+      for (int x = 0; x < hell.Width(); ++x)
+        if (hell.Pixel(x, y) != kWhite) return false;
+    return true;
+  };
+  ASSERT_FALSE(white());
+  EXPECT_FALSE(rig.waveIn.Started());
+  const std::vector<std::int16_t> block(kBlockSamples, 0);
+  EXPECT_FALSE(rig.waveIn.CompleteNext(block.data(), block.size()));  // no buffer queued
+
+  rig.program->Button10Click();
+  EXPECT_TRUE(rig.waveIn.Started());
+  EXPECT_TRUE(rig.form.TimerEnabled(Tmr::Timer2));
+  EXPECT_TRUE(white());
+  rig.Capture(block);
+  EXPECT_EQ(rig.station.BlockReady, 1);
+}
+
+// Play Recording with no store.dat says so and leaves live receive as it was.
+TEST(ProgramViewer, NoRecordingLeavesLiveReceiveRunning) {
+  Rig rig("Q0ABC NONE");
+  rig.program->PlayRecording1Click();
+  EXPECT_EQ(rig.form.warnings, std::vector<std::string>{"No Recording Available"});
+  EXPECT_EQ(rig.station.LiveView, 1);
+  EXPECT_TRUE(rig.waveIn.Started());
+  EXPECT_TRUE(rig.form.TimerEnabled(Tmr::Timer2));
+  rig.Capture(Tone(1000, 20000));
+  rig.program->Timer2Timer();
+  EXPECT_EQ(rig.station.BlockReady, 0);
+  EXPECT_EQ(rig.program->receiver.Image3().Pixel(9, 127), 0u);
+}
+
+// A second recording in the same run starts its count afresh and ends
+// full at 7294 records, as the first would.
+TEST(ProgramRecording, ASecondRecordingStopsAt7294Records) {
+  Rig rig("Q0ABC NONE");
+  const std::vector<std::int16_t> block(kBlockSamples, 0);
+  auto receive = [&rig, &block](int blocks) {
+    for (int i = 0; i < blocks; ++i) {
+      rig.Capture(block);
+      rig.program->Timer2Timer();
+    }
+  };
+  rig.program->recorder.Button8Click();
+  receive(5);
+  rig.program->recorder.Button9Click();
+  ASSERT_EQ(fs::file_size(rig.folder / "store.dat"), 5u * 1024u);
+
+  rig.program->recorder.Button8Click();
+  receive(7293);
+  EXPECT_EQ(rig.station.RecordingActive, 1);
+  receive(3);
+  EXPECT_EQ(rig.station.RecordingActive, 0);
+  EXPECT_EQ(fs::file_size(rig.folder / "store.dat"), 7294u * 1024u);
+}
+
 // Enters a time on the schedule's entry panel for the slot the menu item
 // `open` sets, on 22 December 2026.
 void EnterTime(Rig& rig, void (Scheduler::*open)(), const char* hour, const char* minute) {
