@@ -2,31 +2,49 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <string>
+#include <utility>
 
 #include "platform/clock/date_time.h"
 
 namespace glacitype {
 namespace {
 
-TimeStamp LocalStampOf(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  return ToTimeStamp({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                      local.tm_min, local.tm_sec, 0});
+// The stamp of the wall-clock fields `offset` seconds east of UTC.
+TimeStamp StampAt(std::time_t when, long offset) {
+  const std::time_t shifted = when + offset;
+  std::tm fields{};
+  gmtime_r(&shifted, &fields);
+  return ToTimeStamp({fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
+                      fields.tm_min, fields.tm_sec, 0});
 }
 
-// The clock reads the local wall-clock time: it lies between the local times
-// of the whole seconds taken just before and just after it.
+// The clock reads the local wall-clock time of the time zone TZ names: it
+// lies between the local times of the whole seconds taken just before and
+// just after it. The zones are set here, so UTC alone cannot hide a clock
+// that reads universal time.
 TEST(SystemClock, ReadsLocalWallClockTime) {
-  const SystemClock clock;
-  const std::time_t before = std::time(nullptr);
-  const TimeStamp first = clock.Now();
-  const TimeStamp second = clock.Now();
-  const std::time_t after = std::time(nullptr);
-  EXPECT_GE(first, LocalStampOf(before));
-  EXPECT_LT(second, LocalStampOf(after) + kStampsPerSecond);
-  EXPECT_LE(first, second);
+  const char* previous = std::getenv("TZ");
+  const std::string kept = previous ? previous : "";
+  const std::pair<const char*, long> zones[] = {{"UTC0", 0}, {"IST-5:30", 5 * 3600 + 1800}, {"HST10", -10 * 3600}};
+  for (const auto& [zone, offset] : zones) {
+    SCOPED_TRACE(zone);
+    ASSERT_EQ(::setenv("TZ", zone, 1), 0);
+    ::tzset();
+    const SystemClock clock;
+    const std::time_t before = std::time(nullptr);
+    const TimeStamp first = clock.Now();
+    const TimeStamp second = clock.Now();
+    const std::time_t after = std::time(nullptr);
+    EXPECT_GE(first, StampAt(before, offset));
+    EXPECT_LT(second, StampAt(after, offset) + kStampsPerSecond);
+    EXPECT_LE(first, second);
+  }
+  if (previous) ::setenv("TZ", kept.c_str(), 1);
+  else ::unsetenv("TZ");
+  ::tzset();
 }
 
 // The UTC clock reads the fields gmtime gives, whatever the time zone.
