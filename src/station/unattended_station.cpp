@@ -1,6 +1,8 @@
 #include "station/unattended_station.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 
 #include "platform/clock/date_time.h"
 
@@ -61,6 +63,7 @@ void UnattendedStation::OnTimer(Tmr t) {
         log_.Line("settings re-read");
         Apply(settings_);
       }
+      KeepRecording();
       ArmNextBeacon();
       ArmNextRecording();
       break;
@@ -160,6 +163,27 @@ void UnattendedStation::CheckChanges() {
   if (station_.RecordingActive != wasRecording_) {
     wasRecording_ = station_.RecordingActive;
     log_.Line(wasRecording_ ? "recording started" : "recording closed");
+    if (wasRecording_) recordingStart_ = devices_.clock->Now();
+  }
+}
+
+void UnattendedStation::KeepRecording() {
+  if (station_.RecordingActive || recordingStart_ == 0) return;
+  // "2026-12-22 06:00" -> "store-20261222-0600.dat"
+  std::string stamp;
+  for (char c : StampText(recordingStart_))
+    if (std::isdigit(static_cast<unsigned char>(c))) stamp += c;
+  stamp.insert(8, "-");
+  recordingStart_ = 0;
+  namespace fs = std::filesystem;
+  const fs::path folder(settings_.folder);
+  for (const char* ext : {".dat", ".json"}) {
+    const fs::path from = folder / (std::string("store") + ext), to = folder / ("store-" + stamp + ext);
+    std::error_code ec;
+    if (!fs::exists(from, ec)) continue;
+    fs::rename(from, to, ec);
+    log_.Line(ec ? "warning: " + from.string() + " cannot be kept as " + to.string() + ": " + ec.message()
+                 : "recording kept as " + to.string());
   }
 }
 
@@ -168,6 +192,7 @@ void UnattendedStation::Stop() {
   stopped_ = true;
   program_->Release();
   CheckChanges();
+  KeepRecording();
   log_.Line("stopped");
 }
 

@@ -4,7 +4,9 @@
 // schedule slots an operator would, so what it sends and records is what
 // the window would. Every beacon ends with the identification; one that
 // would overlap a recording, or start while the transmitter is still on,
-// is skipped with a line in the log.
+// is skipped with a line in the log. Each recording window's store.dat
+// (and store.json) is kept under the window's start time when it closes,
+// so the next window does not write over it.
 #pragma once
 
 #include <memory>
@@ -47,6 +49,7 @@ class UnattendedStation {
   void ArmNextBeacon();
   void ArmNextRecording();
   void CheckChanges();
+  void KeepRecording();
 
   StationSettings settings_;
   DeviceSet& devices_;
@@ -59,6 +62,7 @@ class UnattendedStation {
   std::uint8_t wasTransmitting_ = 0, wasBeacon_ = 0, wasRecording_ = 0;
   bool started_ = false;
   bool stopped_ = false;
+  TimeStamp recordingStart_ = 0;   // of the recording running, local
 };
 
 }  // namespace glacitype

@@ -48,6 +48,8 @@ class StationDay {
     settings.folder = dir.Dir().string();
     devices = MakeVirtualDevices(settings.folder);
     clock().Set(At(22, 0, 0));
+    // The capture times that store.json begins with.
+    static_cast<FakeClock&>(*devices->utc).Set(At(22, 0, 0));
     base_ = clock().Now();
     logFile_ = std::tmpfile();
     log = std::make_unique<EventLog>(logFile_, [this] { return std::to_string(clock().Now()); });
@@ -193,8 +195,12 @@ TEST(StationDay, BeaconsEveryHourButTheOneThatWouldOverlapTheRecording) {
   EXPECT_LT(recStart[0].at, At(22, 12, 0) + 11 * kStampsPerSecond);
   EXPECT_GE(recStop[0].at, At(22, 12, 30));
   EXPECT_EQ(day.LogOf("beacon started").size(), 23u);
-  // Whatever was captured in the window is in store.dat, a record a block.
-  EXPECT_GT(std::filesystem::file_size(day.dir.Path("store.dat")), 4000u * 1024u);
+  // What was captured in the window is kept under its start, a record a
+  // block, so tomorrow's window writes a store.dat of its own.
+  EXPECT_FALSE(std::filesystem::exists(day.dir.Path("store.dat")));
+  EXPECT_GT(std::filesystem::file_size(day.dir.Path("store-20261222-1200.dat")), 4000u * 1024u);
+  EXPECT_FALSE(std::filesystem::exists(day.dir.Path("store.json")));
+  EXPECT_TRUE(std::filesystem::exists(day.dir.Path("store-20261222-1200.json")));
 }
 
 TEST(StationDay, ABeaconLongerThanItsWindowStopsAtTheWindowsEndWithTheIdentification) {
