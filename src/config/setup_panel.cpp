@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/upper_case.h"
 #include "config/station_config_file.h"
 
 namespace glacitype {
@@ -62,7 +63,7 @@ void SetupPanel::PresetPortChoice() {
 }
 
 char SetupPanel::Memo2KeyPress(char key) const {
-  return key >= 'a' && key <= 'z' ? static_cast<char>(key - 'a' + 'A') : key;
+  return UpperCase(key);
 }
 
 void SetupPanel::BitBtn1Click() {

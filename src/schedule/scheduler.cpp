@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/upper_case.h"
 #include "platform/clock/date_time.h"
 
 namespace glacitype {
@@ -146,7 +147,7 @@ void Scheduler::BitBtn4Click() {
 }
 
 char Scheduler::Edit13KeyPress(char key) {
-  return key >= 'a' && key <= 'z' ? static_cast<char>(key - 'a' + 'A') : key;
+  return UpperCase(key);
 }
 
 void Scheduler::BitBtn5Click() {

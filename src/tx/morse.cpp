@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/audio_block.h"
+#include "common/upper_case.h"
 
 namespace glacitype {
 
@@ -35,7 +36,7 @@ std::uint32_t ElementSamples(float d) { return static_cast<std::uint32_t>(d * kS
 // The entry a callsign character sends: lower-case letters as their
 // capitals; a character with no code sends no elements (only the gap).
 MorseEntry EntryFor(unsigned char ch) {
-  if (ch >= 'a' && ch <= 'z') ch = static_cast<unsigned char>(ch - 'a' + 'A');
+  ch = static_cast<unsigned char>(UpperCase(static_cast<char>(ch)));
   if (ch < 44 || ch > 90) return MorseEntry{0, 0};
   return MorseTable[ch - 44];
 }

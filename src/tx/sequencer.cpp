@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/upper_case.h"
 #include "tx/text_codes.h"
 
 namespace glacitype {
@@ -266,7 +267,7 @@ void TransmitSequencer::SendFile2Click() {
 }
 
 char TransmitSequencer::Memo1KeyPress(char key) {
-  return (key >= 'a' && key <= 'z') ? static_cast<char>(key - 'a' + 'A') : key;
+  return UpperCase(key);
 }
 
 void TransmitSequencer::Timer5Timer() {
