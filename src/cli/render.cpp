@@ -121,10 +121,10 @@ int RunRender(const std::vector<std::string>& args) {
   if (!reader.Open(r->store)) return Fail("cannot open " + r->store + ": " + ErrorText(errno));
 
   // The display mapping after the track bars have been moved to their
-  // positions: the gain is the square of the position times 0.00001.
+  // positions.
   DisplayMapping mapping;
   mapping.FillPalette();
-  mapping.DisplayGain = static_cast<float>((r->sensitivity * r->sensitivity) * 0.00001);
+  mapping.SetGainFromPosition(r->sensitivity);
   mapping.DisplayThreshold = static_cast<float>(r->threshold);
 
   // Right after start-up: a white picture, no frame received yet, and the

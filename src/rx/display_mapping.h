@@ -12,6 +12,12 @@ struct DisplayMapping {
   float DisplayGain = 0.025f;
   float DisplayThreshold = 0.0f;
 
+  // The "Sensitivity" track bar's rule: the square of its position times
+  // 0.00001, so the middle position 50 gives 0.025.
+  void SetGainFromPosition(int position) {
+    DisplayGain = static_cast<float>(static_cast<double>(position * position) * 0.00001);
+  }
+
   void FillPalette() {
     for (std::uint32_t g = 0; g < 256; ++g) IntensityPalette[g] = g * 0x010101u;
   }

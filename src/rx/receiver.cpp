@@ -104,8 +104,7 @@ void Receiver::Timer1Timer() {
 }
 
 void Receiver::SetGainFromPosition() {
-  const int p = form_.Position(Ctl::TrackBar1);
-  display_.DisplayGain = static_cast<float>(static_cast<double>(p * p) * 0.00001);
+  display_.SetGainFromPosition(form_.Position(Ctl::TrackBar1));
 }
 
 void Receiver::TrackBar1Change() {
