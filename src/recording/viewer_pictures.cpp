@@ -3,15 +3,13 @@
 #include <algorithm>
 
 #include "common/form.h"
+#include "common/hell_geometry.h"
 #include "recording/record_file.h"
 
 namespace glacitype {
 
 namespace {
 
-constexpr int kBands = 10;          // bins in a channel, one band each
-constexpr int kBandRows = 28;       // rows per band: 14, printed twice
-constexpr int kHellRows = 14;       // rows per half-band
 constexpr double kMeanOf14 = 0.0714285714285714;  // 1/14
 
 std::uint32_t SeparatorColour(int e) {
@@ -53,21 +51,21 @@ int DrawChannelView(RecordReader& reader, SpectrumColumn& column, int channel,
                     PixelSurface& picture) {
   const int width = std::min(picture.Width(), kViewerWidth);
   const int first = ChannelFirstElement(std::clamp(channel, 1, kChannels));
-  hellRowIndex = kHellRows - 1;
+  hellRowIndex = kHellColumnRows - 1;
   reader.Rewind();
   int x = 0;
   int rows = 0;
   std::size_t delivered;
   do {
     delivered = reader.ReadRecord(column);
-    for (int j = 0; j < kBands; ++j) {
+    for (int j = 0; j < kHellBands; ++j) {
       const std::uint32_t colour = mapping.DisplayColour(column[first + j]);
-      picture.SetPixel(x, kBandRows * j + hellRowIndex, colour);
-      picture.SetPixel(x, kBandRows * j + hellRowIndex + kHellRows, colour);
+      picture.SetPixel(x, kHellBandRows * j + hellRowIndex, colour);
+      picture.SetPixel(x, kHellBandRows * j + hellRowIndex + kHellColumnRows, colour);
     }
     ++rows;
     if (--hellRowIndex < 0) {
-      hellRowIndex = kHellRows - 1;
+      hellRowIndex = kHellColumnRows - 1;
       ++x;
     }
   } while (x < width && delivered > 0);

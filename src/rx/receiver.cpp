@@ -67,10 +67,10 @@ void Receiver::ReceiveStep(const AudioBlock& CaptureBlock, RecordSink* sink, Tim
 
     if (sink) sink->AppendRecord(column_);
 
-    for (int b = 0; b < kBands; ++b) {
+    for (int b = 0; b < kHellBands; ++b) {
       const std::uint32_t c = display_.DisplayColour(column_[ChannelFirstElement(LiveChannel) + b]);
-      image2_.SetPixel(hx, kBandRows * b + hellRowIndex_, c);
-      image2_.SetPixel(hx, kBandRows * b + hellRowIndex_ + kHellColumnRows, c);
+      image2_.SetPixel(hx, kHellBandRows * b + hellRowIndex_, c);
+      image2_.SetPixel(hx, kHellBandRows * b + hellRowIndex_ + kHellColumnRows, c);
     }
     image2Times_.Drew(captured);
 

@@ -11,6 +11,7 @@
 
 #include "common/audio_block.h"
 #include "common/form.h"
+#include "common/hell_geometry.h"
 #include "common/spectrum_column.h"
 #include "common/station.h"
 #include "grab/column_times.h"
@@ -25,9 +26,6 @@ class Receiver {
  public:
   static constexpr int kWaterfallWidth = 10, kWaterfallHeight = 256;  // pixels
   static constexpr int kHellWidth = 521, kHellHeight = 280;           // pixels
-  static constexpr int kBands = 10;            // Hell bands, elements 121 .. 130
-  static constexpr int kBandRows = 28;         // pixels, two prints of 14
-  static constexpr int kHellColumnRows = 14;   // frames per Hell picture column
   static constexpr int kMarkerRowTop = 120, kMarkerRowBottom = 131;
   static constexpr std::uint32_t kMarkerColour = 0x0000FF;  // red
   static constexpr std::uint32_t kWhite = 0x00FFFFFF;
