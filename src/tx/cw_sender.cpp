@@ -34,22 +34,11 @@ void CwSender::Timer3Timer() {
   const auto count = static_cast<std::int32_t>(ident_.CwStepCount);
   // The identification may have been rebuilt shorter while it was sending.
   if (CwStepIndex < 0 || CwStepIndex >= count) {
-    if (station_.KeyLineOn) {
-      lines_.SetKeyLine(false);
-      station_.KeyLineOn = 0;
-    }
+    lines_.FollowKeyLine(false);
     FinishKeying();
     return;
   }
-  const std::uint32_t step = ident_.CwKeyingSequence[static_cast<std::size_t>(CwStepIndex)];
-  if (station_.KeyLineOn == 0 && step == 1) {
-    lines_.SetKeyLine(true);
-    station_.KeyLineOn = 1;
-  }
-  if (station_.KeyLineOn == 1 && step == 0) {
-    lines_.SetKeyLine(false);
-    station_.KeyLineOn = 0;
-  }
+  lines_.FollowKeyLine(ident_.CwKeyingSequence[static_cast<std::size_t>(CwStepIndex)] == 1);
   ++CwStepIndex;
   if (CwStepIndex >= count) FinishKeying();
 }

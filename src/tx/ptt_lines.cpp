@@ -63,6 +63,12 @@ void PttLines::SetKeyLine(bool on) {
   if (driven_ && !KeyedByRig()) lines_.SetDtr(on);
 }
 
+void PttLines::FollowKeyLine(bool on) {
+  if (station_.KeyLineOn == (on ? 1 : 0)) return;
+  SetKeyLine(on);
+  station_.KeyLineOn = on ? 1 : 0;
+}
+
 bool PttLines::ReadyToTransmit() {
   if (station_.config.PttPort == kNone || !KeyedByRig()) return true;
   std::string error;

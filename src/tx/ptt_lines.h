@@ -39,6 +39,9 @@ class PttLines {
   void OpenPttPort();
   void SetPttLine(bool on);   // RTS
   void SetKeyLine(bool on);   // DTR
+  // The keying line follows a pixel or a Morse step: only a change of
+  // KeyLineOn reaches the line.
+  void FollowKeyLine(bool on);
 
   // The re-open rule of the Speed group and of start-up: only when PttPort
   // is not "NONE", close the port, then OpenPttPort. Then, while

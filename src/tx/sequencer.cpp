@@ -177,15 +177,7 @@ const std::int16_t* TransmitSequencer::ChooseBlock(std::uint32_t index) {
 }
 
 void TransmitSequencer::FollowPixelWithKeyLine(std::uint16_t pixel) {
-  if (station_.config.PttPort == kNone) return;
-  if (station_.KeyLineOn == 0 && pixel == 1) {
-    lines_.SetKeyLine(true);
-    station_.KeyLineOn = 1;
-  }
-  if (station_.KeyLineOn == 1 && pixel == 0) {
-    lines_.SetKeyLine(false);
-    station_.KeyLineOn = 0;
-  }
+  if (station_.config.PttPort != kNone) lines_.FollowKeyLine(pixel == 1);
 }
 
 void TransmitSequencer::TopUpQueue() {
