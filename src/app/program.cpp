@@ -158,7 +158,7 @@ void Program::Button10Click() {
 }
 
 std::string Program::Callsign() const {
-  return station.config.callsign.empty() ? "NOCALL" : station.config.callsign;
+  return station.config.callsign.empty() ? kNoCallsign : station.config.callsign;
 }
 
 GrabFacts Program::Facts() const {

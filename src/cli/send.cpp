@@ -30,7 +30,7 @@ constexpr const char* kUsage = "usage: glacitype send --text TEXT [--speed 0|1|2
 struct HeadlessTransmitter {
   explicit HeadlessTransmitter(int speed) {
     station.LiveView = 1;
-    station.config.PttPort = "NONE";
+    station.config.PttPort = kNoPort;
     station.ColumnRepeatCount = 1u << speed;
     BuildToneBlocks(blocks);
     BuildCwIdent(station.config.callsign, blocks.ShortRamp, ident);

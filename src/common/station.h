@@ -8,6 +8,13 @@
 
 namespace glacitype {
 
+// The port that drives no line, and the callsign Set Up stores for an empty
+// entry, for which "CQ" and "CW I/D" refuse with kNoCallsignWarning. Both
+// are recognised by exact, case-sensitive comparison.
+inline constexpr const char* kNoPort = "NONE";
+inline constexpr const char* kNoCallsign = "NOCALL";
+inline constexpr const char* kNoCallsignWarning = "No Callsign !\nRun Set Up if you want to Transmit";
+
 // The callsign and the serial port of the station, as ORVGLAC.INI holds them.
 struct StationConfig {
   static constexpr std::size_t kMaxCallsign = 14;   // characters
@@ -16,6 +23,9 @@ struct StationConfig {
   // stays empty, and an empty port is tried like any other name.
   std::string callsign;
   std::string PttPort;   // "COM1" .. "COM4", a device path, or "NONE"
+
+  bool HasNoPort() const { return PttPort == kNoPort; }
+  bool HasNoCallsign() const { return callsign == kNoCallsign; }
 };
 
 // Mode flags, one byte each, holding 0 or 1.

@@ -11,7 +11,7 @@ namespace glacitype {
 namespace {
 
 // RadioGroup2's items, by index.
-constexpr std::array<const char*, 5> kPortItems = {"COM1", "COM2", "COM3", "COM4", "NONE"};
+constexpr std::array<const char*, 5> kPortItems = {"COM1", "COM2", "COM3", "COM4", kNoPort};
 constexpr int kNoneItem = 4;
 constexpr int kExtraItem = 5;   // a port written into ORVGLAC.INI by hand
 
@@ -33,7 +33,7 @@ void SetupPanel::LoadStationConfig() {
     else
       form_.Warning(std::string("Cannot read ORVGLAC.INI: ") + read.reason + kRunSetUp);
     config.callsign.clear();
-    config.PttPort = "NONE";
+    config.PttPort = kNoPort;
     form_.SetItemIndex(Ctl::RadioGroup2, kNoneItem);
     return;
   }

@@ -52,7 +52,7 @@ ConfigReadResult ReadStationConfig(const std::string& path, StationConfig& confi
     if (NextWord(f, StationConfig::kMaxPort + 1, word, length)) {
       if (length > StationConfig::kMaxPort) {
         result.portTooLong = true;
-        read.PttPort = "NONE";
+        read.PttPort = kNoPort;
       } else {
         read.PttPort = word;
       }

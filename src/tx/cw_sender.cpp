@@ -7,11 +7,11 @@ CwSender::CwSender(Form& form, Station& station, const CwIdent& ident, AudioOutp
     : form_(form), station_(station), ident_(ident), output_(output), lines_(lines) {}
 
 void CwSender::SendCwIdent() {
-  if (station_.config.callsign == "NOCALL") {
-    form_.Warning("No Callsign !\nRun Set Up if you want to Transmit");
+  if (station_.config.HasNoCallsign()) {
+    form_.Warning(kNoCallsignWarning);
     return;
   }
-  if (station_.config.PttPort == "NONE") {
+  if (station_.config.HasNoPort()) {
     CwBlockLimit = ident_.CwBlockCount;
     CwBlockIndex = 0;
     station_.CwToneActive = 1;

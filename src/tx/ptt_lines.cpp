@@ -6,7 +6,6 @@ namespace glacitype {
 
 namespace {
 
-constexpr const char* kNone = "NONE";
 constexpr const char* kCannotOpen = "Cannot open COM Port";
 constexpr const char* kCannotDrive =
     "PTT and keying lines cannot be driven on this port\nTransmission goes on by audio only";
@@ -70,7 +69,7 @@ void PttLines::FollowKeyLine(bool on) {
 }
 
 bool PttLines::ReadyToTransmit() {
-  if (station_.config.PttPort == kNone || !KeyedByRig()) return true;
+  if (station_.config.HasNoPort() || !KeyedByRig()) return true;
   std::string error;
   if (!lines_.IsOpen() && lines_.Open(DeviceFor(station_.config.PttPort), error)) {
     driven_ = true;
@@ -117,7 +116,7 @@ void PttLines::ClosePttPort() {
 }
 
 void PttLines::ReopenRule() {
-  if (station_.config.PttPort == kNone) return;
+  if (station_.config.HasNoPort()) return;
   ClosePttPort();
   OpenPttPort();
   // The open dropped both lines; a transmission in progress keeps its PTT,
@@ -129,7 +128,7 @@ void PttLines::ReopenRule() {
 }
 
 void PttLines::ReopenAfterSetUp() {
-  if (station_.config.PttPort != kNone) {
+  if (!station_.config.HasNoPort()) {
     ReopenRule();
     return;
   }

@@ -13,8 +13,6 @@ namespace glacitype {
 
 namespace {
 
-constexpr const char* kNoCallsign = "No Callsign !\nRun Set Up if you want to Transmit";
-constexpr const char* kNone = "NONE";
 constexpr std::size_t kCqBuffer = 256;  // bytes, with the terminating zero
 // Last whole block inside the Morse waveform: 128000 samples hold 31.
 constexpr std::int32_t kLastCwBlock = static_cast<std::int32_t>(CwIdent::kWaveformSamples / kBlockSamples) - 1;
@@ -177,7 +175,7 @@ const std::int16_t* TransmitSequencer::ChooseBlock(std::uint32_t index) {
 }
 
 void TransmitSequencer::FollowPixelWithKeyLine(std::uint16_t pixel) {
-  if (station_.config.PttPort != kNone) lines_.FollowKeyLine(pixel == 1);
+  if (!station_.config.HasNoPort()) lines_.FollowKeyLine(pixel == 1);
 }
 
 void TransmitSequencer::TopUpQueue() {
@@ -219,8 +217,8 @@ void TransmitSequencer::Button2Click() {
 }
 
 void TransmitSequencer::Button6Click() {
-  if (station_.config.callsign == "NOCALL") {
-    form_.Warning(kNoCallsign);
+  if (station_.config.HasNoCallsign()) {
+    form_.Warning(kNoCallsignWarning);
     return;
   }
   cqText_.assign("CQ CQ CQ DE ");
