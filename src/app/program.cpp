@@ -37,7 +37,7 @@ Program::Program(Form& f, Station& s, Devices d, std::function<void()> armReceiv
       sequencer(f, s, input, output, tones, ident, queue, ptt, cw),
       setup(f, s, d.folder),
       recorder(f, s, d.folder + "/store.dat"),
-      viewer(f, receiver.Image2(), receiver.Display(), receiver.Column(),
+      viewer(f, receiver.Display(), receiver.Column(),
              receiver.HellRowIndex(), d.folder + "/store.dat"),
       scheduler(f, s, d.clock, *this),
       grabCommand([this](const std::string& line) { grabLog_(line); }),
@@ -134,6 +134,7 @@ void Program::PlayRecording1Click() {
   station.LiveView = 0;
   SwitchViewRecordingControls(true);
   viewer.OpenRecording();
+  receiver.ClearHellPicture();
   form.Repaint(Ctl::Form1);
 }
 
@@ -153,7 +154,7 @@ void Program::Button10Click() {
   input.Start();
   station.LiveView = 1;
   SwitchViewRecordingControls(false);
-  viewer.ClearHellPicture();
+  receiver.ClearHellPicture();
   form.Repaint(Ctl::Image2);
 }
 

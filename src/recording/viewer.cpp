@@ -8,9 +8,9 @@
 
 namespace glacitype {
 
-Viewer::Viewer(Form& form, PixelSurface& image2, const DisplayMapping& mapping, SpectrumColumn& column,
+Viewer::Viewer(Form& form, const DisplayMapping& mapping, SpectrumColumn& column,
                std::int32_t& hellRowIndex, std::string path, FileOps& files)
-    : form_(form), image2_(image2), mapping_(mapping), column_(column),
+    : form_(form), mapping_(mapping), column_(column),
       hellRowIndex_(hellRowIndex), path_(std::move(path)), files_(files), reader_(files) {}
 
 bool Viewer::RecordingAvailable() {
@@ -22,15 +22,9 @@ bool Viewer::RecordingAvailable() {
 void Viewer::OpenRecording() {
   TrackBar2Change();
   if (!reader_.Open(path_)) form_.Warning("Cannot open store.dat\n" + ErrorText(errno));
-  ClearHellPicture();
 }
 
 void Viewer::CloseRecording() { reader_.Close(); }
-
-void Viewer::ClearHellPicture() {
-  const Rect all{0, 0, image2_.Width(), image2_.Height()};
-  image2_.CopyRect(all, all, CopyMode::Whiteness);
-}
 
 void Viewer::TrackBar2Change() {
   viewerChannel_ = std::clamp(form_.Position(Ctl::TrackBar2), 1, kChannels);

@@ -19,10 +19,9 @@ namespace glacitype {
 
 class Viewer {
  public:
-  // image2: the live Hell picture, cleared on entry and exit; column and
-  // hellRowIndex are the receiver's, which the channel view reads into and
-  // moves on.
-  Viewer(Form& form, PixelSurface& image2, const DisplayMapping& mapping,
+  // column and hellRowIndex are the receiver's, which the channel view
+  // reads into and moves on.
+  Viewer(Form& form, const DisplayMapping& mapping,
          SpectrumColumn& column, std::int32_t& hellRowIndex,
          std::string path = kRecordingFile, FileOps& files = SystemFiles());
 
@@ -31,12 +30,10 @@ class Viewer {
   bool RecordingAvailable();
   // PlayRecording1Click, after the controls: the track bar's channel into
   // Edit3, then store.dat opened (a warning if it cannot be, and the views
-  // then draw nothing), then Image2 white.
+  // then draw nothing).
   void OpenRecording();
   // Button10Click, first step.
   void CloseRecording();
-  // Image2 filled with white, on entry and on exit.
-  void ClearHellPicture();
 
   void Button11Click();    // "Waterfall": the overview, with the ruler Panel4
   void Button12Click();    // "Glacitype": the viewer channel as a Hell picture
@@ -54,7 +51,6 @@ class Viewer {
 
   Form& form_;
   PixelSurface image1_{kViewerWidth, kViewerHeight};
-  PixelSurface& image2_;
   const DisplayMapping& mapping_;
   SpectrumColumn& column_;
   std::int32_t& hellRowIndex_;

@@ -480,15 +480,13 @@ TEST(ProgramSetUp, OkRebuildsTheIdentificationAndReopensThePort) {
   EXPECT_EQ(rig.serialLines.device, "/dev/glacitype-test-port");
 }
 
-// View Recording stops capture; Back to Main starts it again with the
-// receive poll on and the Hell picture white, also after a block that was
-// waiting when View Recording began has been drawn into it.
+// View Recording stops capture with the Hell picture white; Back to Main
+// starts capture again with the receive poll on and the Hell picture white,
+// also after a block that was waiting when View Recording began has been
+// drawn into it.
 TEST(ProgramViewer, BackToMainRestoresLiveReceive) {
   Rig rig("Q0ABC NONE");
   std::ofstream(rig.folder / "store.dat", std::ios::binary) << std::string(14 * 1024, '\0');
-  rig.Capture(Tone(1000, 20000));
-  rig.program->PlayRecording1Click();
-  rig.program->Timer2Timer();
   const PixelSurface& hell = rig.program->receiver.Image2();
   const auto white = [&hell] {
     for (int y = 0; y < hell.Height(); ++y)
@@ -496,6 +494,13 @@ TEST(ProgramViewer, BackToMainRestoresLiveReceive) {
         if (hell.Pixel(x, y) != kWhite) return false;
     return true;
   };
+  rig.Capture(Tone(1000, 20000));
+  rig.program->Timer2Timer();
+  ASSERT_FALSE(white());
+  rig.Capture(Tone(1000, 20000));
+  rig.program->PlayRecording1Click();
+  EXPECT_TRUE(white());
+  rig.program->Timer2Timer();
   ASSERT_FALSE(white());
   EXPECT_FALSE(rig.waveIn.Started());
   const std::vector<std::int16_t> block(kBlockSamples, 0);

@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   w.rx.TrackBar3Change();
   w.form.warnings.clear();
 
-  Viewer viewer(w.form, w.rx.Image2(), w.rx.Display(), w.rx.Column(), w.rx.HellRowIndex(), path);
+  Viewer viewer(w.form, w.rx.Display(), w.rx.Column(), w.rx.HellRowIndex(), path);
   FUZZ_CHECK(viewer.RecordingAvailable(), path);
   viewer.OpenRecording();
   FUZZ_CHECK(viewer.FileOpen(), "store.dat did not open");

@@ -95,12 +95,11 @@ TEST(Recorder, RecordThenCloseLeavesAnEmptyRecordingThatCanBeViewed) {
   ASSERT_TRUE(std::filesystem::exists(rig.store));
   EXPECT_EQ(FileSize(rig.store), 0u);
 
-  PixelSurface image2(kViewerWidth, kViewerHeight);
   DisplayMapping mapping;
   mapping.FillPalette();
   SpectrumColumn column{};
   std::int32_t hellRow = 13;
-  Viewer viewer(rig.form, image2, mapping, column, hellRow, rig.store);
+  Viewer viewer(rig.form, mapping, column, hellRow, rig.store);
   EXPECT_TRUE(viewer.RecordingAvailable());
   viewer.OpenRecording();
   EXPECT_TRUE(viewer.FileOpen());
@@ -209,13 +208,12 @@ INSTANTIATE_TEST_SUITE_P(ShortOrRefused, RecorderOnAFullDisk,
 TEST(RecorderAndViewer, KeepSeparateHandles) {
   CountingFiles files;
   RecorderRig rig(files);
-  PixelSurface image2(kViewerWidth, kViewerHeight);
   DisplayMapping mapping;
   mapping.FillPalette();
   mapping.DisplayGain = 1.0f;
   SpectrumColumn column{};
   std::int32_t hellRow = 13;
-  Viewer viewer(rig.form, image2, mapping, column, hellRow, rig.store, files);
+  Viewer viewer(rig.form, mapping, column, hellRow, rig.store, files);
 
   // Play Recording while a recording runs shows the records written so far.
   rig.recorder.StartRecording();

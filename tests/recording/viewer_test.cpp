@@ -63,11 +63,10 @@ struct ViewerRig {
   ScratchDir dir;
   std::string store = dir.Path("store.dat");
   WatchingForm form;
-  PixelSurface image2{kViewerWidth, kViewerHeight, kUntouched};
   DisplayMapping mapping;
   SpectrumColumn column{};  // the receiver's column
   std::int32_t hellRowIndex = 5;
-  Viewer viewer{form, image2, mapping, column, hellRowIndex, store};
+  Viewer viewer{form, mapping, column, hellRowIndex, store};
   PixelSurface& image1 = viewer.Image1();
 };
 
@@ -96,23 +95,18 @@ TEST(ViewerEntry, NoRecordingIsReportedAndNothingOpens) {
   EXPECT_EQ(rig.form.warnings, std::vector<std::string>{"No Recording Available"});
 }
 
-TEST(ViewerEntry, ShowsTheChannelAndClearsTheHellPicture) {
+TEST(ViewerEntry, ShowsTheChannel) {
   ViewerRig rig;
   WriteStore(rig.store, {});
   rig.form.positions[Ctl::TrackBar2] = 9;
   rig.Enter();
   EXPECT_EQ(rig.form.Text(Ctl::Edit3), "9");
   EXPECT_EQ(rig.viewer.ViewerChannel(), 9);
-  for (int y = 0; y < kViewerHeight; ++y)
-    for (int x = 0; x < kViewerWidth; ++x) ASSERT_EQ(rig.image2.Pixel(x, y), 0x00FFFFFFu);
   // Nothing is drawn into Image1 until a view is asked for.
   ExpectColumnUntouched(rig.image1, 0);
 
-  rig.image2.SetPixel(3, 4, 0);
   rig.viewer.CloseRecording();
-  rig.viewer.ClearHellPicture();
   EXPECT_FALSE(rig.viewer.FileOpen());
-  EXPECT_EQ(rig.image2.Pixel(3, 4), 0x00FFFFFFu);
 }
 
 TEST(ViewerEntry, AFileThatCannotBeOpenedIsReportedAndTheViewsDrawNothing) {
