@@ -277,7 +277,7 @@ TEST(ProgramTransmit, TheWindowPlaysExactlyWhatSendWrites) {
   EXPECT_EQ(rig.program->queue.count, 0u);
 }
 
-TEST(ProgramTransmit, SetUpDuringTransmissionKeepsPttUp) {
+TEST(ProgramTransmit, ASpeedClickDuringTransmissionReopensThePortAndKeepsPttUp) {
   Rig rig("Q0ABC /dev/glacitype-test-port");
   rig.program->sequencer.StartTransmit();
   EXPECT_TRUE(rig.serialLines.rts);
