@@ -5,7 +5,8 @@ the page loads, the picture follows each new column, the state follows the
 transmitter, the gallery lists the grabs, and nothing outside the page's
 own paths is served. Also: the station on the real sound server.
 
-usage: station_page_test.py GLACITYPE [SCREENSHOT.png]
+usage: station_page_test.py GLACITYPE [TEST ...]
+With GLACITYPE_SCREENSHOT=FILE.png the browser test saves the page there.
 """
 import json
 import os
@@ -264,5 +265,5 @@ class StationOnTheSoundServer(unittest.TestCase):
 
 if __name__ == "__main__":
     GLACITYPE = sys.argv[1]
-    SCREENSHOT = sys.argv[2] if len(sys.argv) > 2 else None
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    SCREENSHOT = os.environ.get("GLACITYPE_SCREENSHOT")
+    unittest.main(argv=sys.argv[:1] + sys.argv[2:], verbosity=2)
