@@ -121,7 +121,9 @@ std::vector<unsigned char> WavHeader(std::uint32_t rate, std::uint16_t channels,
   auto put = [&](std::uint32_t v, int n) {
     for (int i = 0; i < n; ++i) h.push_back(static_cast<unsigned char>(v >> (8 * i)));
   };
-  auto tag = [&](const char* t) { h.insert(h.end(), t, t + 4); };
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) h.push_back(static_cast<unsigned char>(t[i]));
+  };
   tag("RIFF");
   put(36 + dataBytes, 4);
   tag("WAVE");
