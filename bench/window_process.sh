@@ -12,9 +12,11 @@ runs="${2:-11}"
 seconds="${3:-60}"
 work="$(mktemp -d)"
 pids=()
+. "$(dirname "$0")/../scripts/sound-server.sh"
 cleanup() {
   local i
   for ((i = ${#pids[@]} - 1; i >= 0; --i)); do kill "${pids[i]}" 2>/dev/null || true; done
+  stop_sound_server
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -25,20 +27,7 @@ pids+=($!)
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 
-cat > "$work/server.pa" <<PA
-load-module module-native-protocol-unix auth-anonymous=1 socket=$work/native
-load-module module-null-sink sink_name=bench_loop rate=11025 channels=1 format=s16le
-load-module module-remap-source master=bench_loop.monitor source_name=bench_loop_in
-set-default-sink bench_loop
-set-default-source bench_loop_in
-PA
-export PULSE_SERVER="unix:$work/native"
-HOME="$work" pulseaudio -n -F "$work/server.pa" --exit-idle-time=-1 --daemonize=no --disallow-exit \
-  --log-target=file:"$work/pulse.log" &
-pids+=($!)
-for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pacat -r -d bench_loop.monitor >/dev/null 2>&1 &
-pids+=($!)
+start_sound_server "$work"
 
 # A configured station in its working folder, settings of its own.
 mkdir -p "$work/station" "$work/config" "$work/runtime"
