@@ -51,7 +51,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       "Glacitype: a transceiver for a very slow Hellschreiber text mode.\n"
-      "Headless commands: glacitype send|ident|analyse|render|grab ... (run one alone for its usage).");
+      "Headless commands: glacitype send|ident|analyse|render|grab ... (run one alone for its usage).\n"
+      "Unattended station: glacitype station [--config FILE] [options] (glacitype station --help).");
   // Qt's window options come with a single dash and a value.
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   const QCommandLineOption help = parser.addHelpOption();

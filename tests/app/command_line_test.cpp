@@ -184,8 +184,13 @@ TEST_F(CommandLineTest, HelpVersionListAndQtWindowOptions) {
   EXPECT_EQ(help.message.substr(0, help.message.find('\n')), "Usage: glacitype [options]");
   for (const char* option : {"--list-audio-devices", "--input-device", "--output-device",
                              "--rx-file", "--rx-speed", "--tx-file", "--com", "--demo", "--ptt",
-                             "--rig", "--rig-device", "--rig-speed", "--invert-rts", "--invert-dtr"})
+                             "--rig", "--rig-device", "--rig-speed", "--invert-rts", "--invert-dtr",
+                             "--http", "--on-grab"})
     EXPECT_NE(help.message.find(option), std::string::npos) << option;
+  // Every headless command is named, the station too.
+  for (const char* command : {"glacitype send|", "|ident|", "|analyse|", "|render|", "|grab ",
+                              "glacitype station "})
+    EXPECT_NE(help.message.find(command), std::string::npos) << command;
   EXPECT_EQ(help.message.find("-geometry"), std::string::npos);
 
   EXPECT_EQ(Parse({"--version"}).action, CommandLineAction::Version);
