@@ -150,6 +150,7 @@ struct HeadlessGrabber {
   void Log(const std::string& line) {
     static const std::string kWritten = "Grab written: ";
     if (line.rfind(kWritten, 0) == 0) {
+      wrote = true;
       std::printf("%s\n", line.substr(kWritten.size()).c_str());
       std::fflush(stdout);
     } else if (line.rfind("Grab not written: ", 0) == 0) {
@@ -164,6 +165,7 @@ struct HeadlessGrabber {
   NoCommand command;
   GrabSchedule schedule{command, [this](const std::string& line) { Log(line); }};
   std::string failure;
+  bool wrote = false;
 };
 
 int GrabWav(const GrabArgs& a, HeadlessGrabber& grabber) {
@@ -177,7 +179,14 @@ int GrabWav(const GrabArgs& a, HeadlessGrabber& grabber) {
   for (std::int64_t n = 0; ok && sf_read_short(wav, block.data(), kBlockSamples) == kBlockSamples; ++n)
     ok = grabber.Receive(block, BlockTime(start, n));
   sf_close(wav);
-  return ok ? 0 : Fail(grabber.failure);
+  if (!ok) return Fail(grabber.failure);
+  // Not a failure, but an empty folder must not pass for success unexplained.
+  if (!grabber.wrote)
+    std::fprintf(stderr,
+                 "glacitype grab: no grab written: the file's blocks reach no %d-minute mark of UTC after "
+                 "their start\n",
+                 a.every);
+  return 0;
 }
 
 // SIGINT and SIGTERM end a live grab: the handler only writes a byte into

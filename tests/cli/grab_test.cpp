@@ -55,6 +55,17 @@ TEST(GrabCommand, WritesAGrabEveryIntervalOfBlockTimeAndPrintsItsPath) {
   EXPECT_EQ(last.texts.at("Creation Time").substr(0, 17), "2026-12-22T07:04:");
 }
 
+// The same 6 minutes from 07:00:30 reach no 10-minute mark: exit 0, and
+// the one line on stderr says why the folder stays empty.
+TEST(GrabCommand, AFileThatReachesNoMarkSaysSo) {
+  GrabRig rig;
+  ASSERT_EQ(rig.Run({rig.wav, "-o", rig.folder, "--start", "2026-12-22T07:00:30Z"}), 0) << rig.err;
+  EXPECT_EQ(rig.out, "");
+  EXPECT_EQ(rig.err, "glacitype grab: no grab written: the file's blocks reach no 10-minute mark of UTC "
+                     "after their start\n");
+  EXPECT_TRUE(fs::is_empty(rig.folder));
+}
+
 // Live from the sound server's default source, stopped by SIGTERM: exit 0.
 TEST(GrabCommand, ALiveGrabEndsCleanlyOnSigterm) {
   if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "PULSE_SERVER is not set: no sound server";
