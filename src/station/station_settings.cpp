@@ -58,7 +58,16 @@ StationSettings ReadStationSettings(const std::string& path, std::vector<std::st
     else
       problems.push_back("[station] Recordings: \"" + item.toStdString() + "\" is not HH:MM-HH:MM");
   }
-  if (s.contains("Folder")) out.folder = s.value("Folder").toString().toStdString();
+  if (s.contains("Folder")) {
+    // ORVGLAC.INI is read and store.dat written there: an empty value or
+    // a missing folder would read no station and record nowhere (or at /).
+    const QString folder = s.value("Folder").toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+      out.folder = folder.toStdString();
+    else
+      problems.push_back("[station] Folder \"" + folder.toStdString() +
+                         "\" is not a folder; the working folder is used");
+  }
   if (s.contains("Http")) out.http = s.value("Http").toString().trimmed().toStdString();
   return out;
 }
