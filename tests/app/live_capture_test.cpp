@@ -128,6 +128,10 @@ TEST(LiveCapture, EveryBlockHeardThroughTheServerIsRecordedAsAnalyseComputesIt) 
   RunUntil([&] { return player.state() == QProcess::NotRunning; }, playMs + 10000);
   stall.stop();
   RunUntil([] { return false; }, 1200);  // the last block comes round
+  // Completions come through this thread's event loop: once no block waits
+  // for the poll, none can arrive before the recording stops, so every
+  // block heard has been analysed.
+  RunUntil([&] { return !station.BlockReady; }, 1000);
   program->StopRecording();
   program->Release();
   EXPECT_GE(stalls, plan.stalls);
