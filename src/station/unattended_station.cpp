@@ -22,8 +22,11 @@ UnattendedStation::UnattendedStation(const StationSettings& settings, DeviceSet&
 }
 
 void UnattendedStation::Start() {
-  log_.Line("started; receiving from " + devices_.input->Name() + ", transmitting on " +
-            devices_.output->Name() + ", settings folder " + settings_.folder);
+  // A sound card chosen by no name is the sound server's default.
+  const std::string in = devices_.input->Name(), out = devices_.output->Name();
+  log_.Line("started; receiving from " + (in.empty() ? std::string("the default sound input") : in) +
+            ", transmitting on " + (out.empty() ? std::string("the default sound output") : out) +
+            ", settings folder " + settings_.folder);
   program_->FormActivate();
   started_ = true;
   const StationConfig& config = station_.config;
