@@ -105,6 +105,7 @@ void UnattendedStation::Apply(const StationSettings& settings) {
   std::copy_n(settings.beaconText.begin(), std::min(settings.beaconText.size(), s.BeaconText.size() - 1),
               s.BeaconText.begin());
   if (settings.beacon.everyMinutes == 0) log_.Line("no repeating beacon");
+  noFreeBeaconSaid_ = false;
   // A recording window that has begun starts at the first tick.
   if (auto now = RecordingAt(settings.recordings, devices_.clock->Now()); now && !station_.RecordingActive) {
     s.RecordStartTime = devices_.clock->Now();
@@ -122,13 +123,22 @@ void UnattendedStation::ArmNextBeacon() {
   if (settings_.beacon.everyMinutes == 0 || s.BeaconStartArmed || station_.BeaconStopArmed ||
       station_.BeaconActive)
     return;
-  Interval next = NextBeacon(settings_.beacon, devices_.clock->Now());
-  // At most a day of skipped beacons is looked through.
-  for (int i = 0; i < 1440 && OverlapsRecording(settings_.recordings, next); ++i) {
-    log_.Line("beacon at " + StampText(next.start) + " skipped: it would overlap a recording");
+  const Interval first = NextBeacon(settings_.beacon, devices_.clock->Now());
+  // Beacons and recording windows repeat each day: a day of beacons is
+  // looked through, and one with none free is said once, not at each tick.
+  const TimeStamp horizon = first.start + kStampsPerDay;
+  Interval next = first;
+  while (next.start < horizon && OverlapsRecording(settings_.recordings, next))
     next = NextBeacon(settings_.beacon, next.start);
+  if (next.start >= horizon || OverlapsRecording(settings_.recordings, next)) {
+    if (!noFreeBeaconSaid_)
+      log_.Line("no beacon: every beacon of the day would overlap a recording");
+    noFreeBeaconSaid_ = true;
+    return;
   }
-  if (OverlapsRecording(settings_.recordings, next)) return;
+  noFreeBeaconSaid_ = false;
+  for (Interval skip = first; skip.start < next.start; skip = NextBeacon(settings_.beacon, skip.start))
+    log_.Line("beacon at " + StampText(skip.start) + " skipped: it would overlap a recording");
   s.BeaconStartTime = next.start;
   s.BeaconStopTime = next.stop;
   s.BeaconStartArmed = 1;

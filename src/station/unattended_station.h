@@ -62,6 +62,7 @@ class UnattendedStation {
   std::uint8_t wasTransmitting_ = 0, wasBeacon_ = 0, wasRecording_ = 0;
   bool started_ = false;
   bool stopped_ = false;
+  bool noFreeBeaconSaid_ = false;  // the log has said that no beacon is free
   TimeStamp recordingStart_ = 0;   // of the recording running, local
 };
 

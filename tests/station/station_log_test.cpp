@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/clock/fake_clock.h"
 #include "platform/wave/virtual_wave.h"
 #include "support/scratch_dir.h"
 
@@ -52,6 +53,37 @@ TEST(StationLog, TheFirstLineNamesTheSoundDevices) {
   EXPECT_EQ(FirstLine(false), "T started; receiving from virtual input, transmitting on virtual output");
   EXPECT_EQ(FirstLine(true),
             "T started; receiving from the default sound input, transmitting on the default sound output");
+}
+
+// Recording all day long leaves no beacon free: the log says so once,
+// however often the schedule's timer ticks, and lists no skipped beacon.
+TEST(StationLog, NoFreeBeaconIsSaidOnce) {
+  ScratchDir dir;
+  StationSettings settings;
+  settings.folder = dir.Dir().string();
+  settings.beacon.everyMinutes = 30;
+  settings.beacon.forMinutes = 10;
+  settings.recordings.push_back({0, 23 * 60 + 59});
+  auto devices = MakeVirtualDevices(settings.folder);
+  static_cast<FakeClock&>(*devices->clock).Set(LocalDateTime{2026, 12, 22, 9, 0, 0, 0});
+  std::FILE* file = std::tmpfile();
+  {
+    EventLog log(file, [] { return std::string("T"); });
+    UnattendedStation station(settings, *devices, log, false);
+    station.Start();
+    for (int tick = 0; tick < 3; ++tick) station.OnTimer(Tmr::Timer4);
+    station.Stop();
+  }
+  std::rewind(file);
+  int skipped = 0, none = 0;
+  for (char buffer[512]; std::fgets(buffer, sizeof buffer, file);) {
+    const std::string line = buffer;
+    skipped += line.find("skipped") != std::string::npos;
+    none += line == "T no beacon: every beacon of the day would overlap a recording\n";
+  }
+  std::fclose(file);
+  EXPECT_EQ(skipped, 0);
+  EXPECT_EQ(none, 1);
 }
 
 }  // namespace
