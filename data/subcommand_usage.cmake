@@ -6,6 +6,7 @@ set(commands
   "ident|Writes the Morse identification as the tone path plays it."
   "analyse|Writes one store.dat record per complete block of an 11025 Hz mono 16-bit WAV file."
   "render|Draws the recording viewer's picture of a store.dat file as a PNG file."
+  "grab|Writes grab pictures of a WAV file or a sound device as the window takes them."
   "station|Runs the unattended station with no window.")
 set(text "[COMMANDS]\nEach exits 0 on success and 2 on bad input, with one line on standard error.\n")
 foreach(entry ${commands})

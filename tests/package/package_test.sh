@@ -43,7 +43,7 @@ for png in 48 128; do
     || { echo "the $png px icon is not a $png x $png PNG"; exit 1; }
 done
 zcat "$root/usr/share/man/man1/glacitype.1.gz" >"$work/glacitype.1"
-for text in "glacitype send" "ORVGLAC.INI" "glacitype.conf" "RTS" "\-\-rx\-file"; do
+for text in "glacitype send" "glacitype grab" "glacitype station" "ORVGLAC.INI" "glacitype.conf" "RTS" "\-\-rx\-file"; do
   grep -qF -- "$text" "$work/glacitype.1" || { echo "the manual page lacks $text"; exit 1; }
 done
 
