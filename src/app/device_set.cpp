@@ -24,15 +24,16 @@ std::unique_ptr<DeviceSet> MakeDevices(const Options& options) {
     set->output = std::make_unique<wave::WavFileWaveOut>(options.txFile);
   else
     set->output = std::make_unique<wave::SoundcardWaveOut>(options.outputDevice);
-  const RadioSettings& radio = options.radio;
-  if (radio.ptt == PttMethod::Serial)
-    set->serial = std::make_unique<serial::PosixSerialLines>();
-  else
-    set->serial = std::make_unique<rig::HamlibLines>(rig::RigSetup{
-        radio.ptt == PttMethod::Cm108, radio.rigModel, radio.rigDevice, radio.rigSpeed, radio.cm108Gpio});
+  set->serial = MakePttLines(options.radio);
   set->clock = std::make_unique<SystemClock>();
   set->utc = std::make_unique<UtcClock>();
   return set;
+}
+
+std::unique_ptr<serial::SerialLines> MakePttLines(const RadioSettings& radio) {
+  if (radio.ptt == PttMethod::Serial) return std::make_unique<serial::PosixSerialLines>();
+  return std::make_unique<rig::HamlibLines>(
+      rig::RigSetup{radio.ptt == PttMethod::Cm108, radio.rigModel, radio.rigDevice, radio.rigSpeed, radio.cm108Gpio});
 }
 
 std::unique_ptr<DeviceSet> MakeVirtualDevices(const std::string& folder) {

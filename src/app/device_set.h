@@ -27,6 +27,8 @@ inline constexpr const char* kDemoText = "CQ CQ CQ DE Q0ABC K";
 inline constexpr double kDemoSpeed = 25.0;  // times real time
 
 std::unique_ptr<DeviceSet> MakeDevices(const Options& options);
+// The PTT and keying backend that the radio settings choose.
+std::unique_ptr<serial::SerialLines> MakePttLines(const RadioSettings& radio);
 
 // No sound, no port: virtual devices that tests complete by hand, a fake
 // serial port and fake clocks.

@@ -29,6 +29,8 @@
 #include <iterator>
 
 #include "app/form_widgets.h"
+#include "app/radio_dialog.h"
+#include "app/switched_lines.h"
 #include "app/transmit_box.h"
 #include "tx/text_codes.h"
 
@@ -147,12 +149,16 @@ TForm1::TForm1(const glacitype::Options& options, std::unique_ptr<glacitype::Dev
   ConnectHandlers();
 
   glacitype::DeviceSet& d = *devices_;
+  lines_ = std::make_unique<glacitype::SwitchedLines>(*d.serial);
   program_ = std::make_unique<glacitype::Program>(
-      *this, station_, glacitype::Devices{*d.input, *d.output, *d.serial, *d.clock, d.folder, d.utc.get()},
+      *this, station_, glacitype::Devices{*d.input, *d.output, *lines_, *d.clock, d.folder, d.utc.get()},
       [this] { ArmReceivePoll(); });
   LoadGrabSettings();
   BuildViewerTimes();
   for (const auto& [name, device] : options_.comPorts) program_->ptt.SetComMap(name, device);
+  dialTimer_ = new QTimer(this);
+  dialTimer_->setInterval(60 * 1000);   // ms: the dial is read once a minute
+  connect(dialTimer_, &QTimer::timeout, this, &TForm1::ReadDialFrequency);
   AttachPicture(Ctl::Image1, &program_->viewer.Image1());
   AttachPicture(Ctl::Image2, &program_->receiver.Image2());
   AttachPicture(Ctl::Image3, &program_->receiver.Image3());
@@ -260,6 +266,7 @@ void TForm1::BuildMenu() {
   save->setObjectName("SavePicture1");
   save->setShortcut(QKeySequence::Save);
   file->addAction("Grabs...", this, &TForm1::Grabs1Click)->setObjectName("Grabs1");
+  connect(file->addAction("Radio and Sound..."), &QAction::triggered, this, &TForm1::RadioAndSound1Click);
   add(Ctl::Exit1, file->addAction("E&xit"));
   add(Ctl::SetUp1, bar->addAction("Set Up"));
   QMenu* recording = bar->addMenu("Recording");
@@ -351,6 +358,9 @@ void TForm1::BuildControls() {
                                               {"COM1", "COM2", "COM3", "COM4", "NONE"});
   radioGroup2_->setGeometry(8, 104, 121, 105);
   Register(Ctl::RadioGroup2, radioGroup2_, "PTT Function");
+  pttNote_ = new QLabel(panel1);
+  pttNote_->move(8, 212);
+  ShowPttNote();
 
   radioGroup1_ = new glacitype::RadioGroupBox(client, "Speed",
                                               {"2 Chars/min", "1Char/min", "0.5 Char/min"});
@@ -578,7 +588,7 @@ std::string TForm1::Text(Ctl c) const {
   if (const QAction* a = Action(c)) return ToLatin1(a->text());
   const QWidget* w = Widget(c);
   if (!w) return {};
-  if (w == this) return ToLatin1(windowTitle());
+  if (w == this) return ToLatin1(accessibleName());
   if (const auto* memo = qobject_cast<const QPlainTextEdit*>(w)) {
     // The box's line breaks read as CR LF; a no-break space stays one.
     QString raw;
@@ -616,7 +626,9 @@ void TForm1::SetText(Ctl c, const std::string& text) {
   QWidget* w = Widget(c);
   if (!w) return;
   if (w == this) {
-    setWindowTitle(t);
+    // The live window shows the rig's dial after its caption.
+    const QString title = text == kCaption && !dialFrequency_.empty() ? t + " - " + FromLatin1(dialFrequency_) : t;
+    setWindowTitle(title);
     setAccessibleName(t);
   } else if (auto* box = dynamic_cast<glacitype::TransmitBox*>(w)) {
     box->SetTransmitText(t);

@@ -32,6 +32,8 @@ class QSlider;
 class QTimer;
 
 namespace glacitype {
+class SwitchedLines;
+struct RadioSettings;
 class PixelSurface;
 class PictureBox;
 class PanelFrame;
@@ -151,6 +153,18 @@ class TForm1 : public QMainWindow, public glacitype::Form {
   void Timer3Timer();
   void Timer4Timer();
   void Timer5Timer();
+  // "Radio and Sound..." in the File menu.
+  void RadioAndSound1Click();
+
+  // The rig's dial frequency as the title shows it ("137.500 kHz"), read
+  // once a minute while PTT goes by CAT; empty when unknown.
+  const std::string& DialFrequency() const { return dialFrequency_; }
+  void ReadDialFrequency();
+  // PTT by `radio` from now on: the port is closed (its lines dropped),
+  // the backend replaced and the port opened again by Set Up's rule.
+  // "Test PTT" keys it for two seconds and returns what the rig said.
+  void UseRadioSettings(const glacitype::RadioSettings& radio);
+  std::string TestPtt(const glacitype::RadioSettings& radio);
 
  signals:
   // The window has closed; the program ends (even with message boxes open).
@@ -189,12 +203,17 @@ class TForm1 : public QMainWindow, public glacitype::Form {
   void BuildViewerTimes();
   void ShowViewerTimes();
   void ApplyGrabSettings(const glacitype::GrabSettings& settings);
+  void ShowPttNote();
   bool KeyThroughHandler(QWidget* box, QKeyEvent* key);
   bool DialogKey(QWidget* target, QKeyEvent* key);
 
   glacitype::Options options_;
   glacitype::Station station_;
   std::unique_ptr<glacitype::DeviceSet> devices_;
+  std::unique_ptr<glacitype::SwitchedLines> lines_;
+  QTimer* dialTimer_ = nullptr;
+  QLabel* pttNote_ = nullptr;   // in Set Up: with a rig's PTT there is no keying line
+  std::string dialFrequency_;
   std::unique_ptr<glacitype::Program> program_;
   std::array<QWidget*, kControls> widgets_{};
   std::array<QAction*, kControls> actions_{};

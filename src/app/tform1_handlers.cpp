@@ -3,6 +3,8 @@
 // from the first activation.
 #include "app/program.h"
 #include "app/tform1.h"
+
+#include <QTimer>
 #include "schedule/scheduler.h"
 
 using glacitype::Ctl;
@@ -12,6 +14,10 @@ void TForm1::FormActivate() { StartUp(); }
 void TForm1::StartUp() {
   program_->FormActivate();
   if (!options_.settingsWarning.empty()) Warning(options_.settingsWarning);
+  if (options_.radio.ptt == glacitype::PttMethod::Cat) {
+    ReadDialFrequency();
+    dialTimer_->start();
+  }
   // The first control in tab order holds the focus after start-up.
   FocusControl(Ctl::Memo1);
 }

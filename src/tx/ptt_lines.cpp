@@ -84,6 +84,26 @@ bool PttLines::ReadyToTransmit() {
   return false;
 }
 
+std::string PttLines::BeginPttTest() {
+  if (station_.TransmitActive) return "Not while transmitting";
+  if (station_.config.PttPort == kNone) return "Set Up has PTT Function NONE";
+  if (!driven_) return "PTT cannot be driven: see the warning of the port or rig";
+  SetPttLine(true);
+  return {};
+}
+
+std::string PttLines::EndPttTest() {
+  const serial::PttReading ptt = lines_.ReadPtt();
+  SetPttLine(false);
+  switch (ptt) {
+    case serial::PttReading::On: return "The rig reported PTT on";
+    case serial::PttReading::Off: return "The rig reported PTT off";
+    case serial::PttReading::Lost: return "The rig does not answer";
+    case serial::PttReading::Unknown: break;
+  }
+  return "PTT was on for two seconds; this interface cannot report it";
+}
+
 bool PttLines::RigStillKeyed() {
   if (!driven_ || !KeyedByRig()) return true;
   const serial::PttReading ptt = lines_.ReadPtt();

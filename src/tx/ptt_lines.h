@@ -71,6 +71,11 @@ class PttLines {
   // the rig no longer answers (its PTT is then let go); a rig that reports
   // PTT off while it should be on is warned of once per transmission.
   bool RigStillKeyed();
+  // "Test PTT" of the radio settings, not while transmitting: PTT on, and
+  // after the operator's wait, what the device says, then PTT off. Begin
+  // returns an empty text when PTT went on, else why not.
+  std::string BeginPttTest();
+  std::string EndPttTest();
 
  private:
   void CloseLines();

@@ -283,8 +283,8 @@ TEST_F(LayoutTest, MainMenuItemsInOrderWithoutShortcuts) {
     }
     return texts;
   };
-  EXPECT_EQ(items(Ctl::File1),
-            (std::vector<std::string>{"&Send File", "Save Picture...", "Grabs...", "E&xit"}));
+  EXPECT_EQ(items(Ctl::File1), (std::vector<std::string>{"&Send File", "Save Picture...", "Grabs...",
+                                                          "Radio and Sound...", "E&xit"}));
   EXPECT_EQ(items(Ctl::Recording1),
             (std::vector<std::string>{"Set Up Recording Start Time", "Set Up Recording Stop Time",
                                       "Play Recording"}));

@@ -39,9 +39,14 @@ class Rigctld {
     pid_ = -1;
   }
   std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
-  bool Answers() const { return Ask("t\n") >= 0; }
+  bool Answers() const { return Ptt() >= 0; }
   // The rig's PTT as rigctld reports it ("t"): 0 or 1; -1 when it does not answer.
-  int Ptt() const { return Ask("t\n"); }
+  int Ptt() const {
+    const std::string reply = Ask("t\n");
+    return reply == "0\n" ? 0 : reply == "1\n" ? 1 : -1;
+  }
+  // A set command ("F 137500\n"): true when rigctld took it (RPRT 0).
+  bool Send(const char* command) const { return Ask(command) == "RPRT 0\n"; }
 
  private:
   bool Start() {
@@ -84,31 +89,30 @@ class Rigctld {
   // rigctld resets a connection that comes while it is still finishing with
   // the one before (about one in fifteen, back to back): each question
   // leaves it a few milliseconds after its answer, and is asked up to
-  // three times.
-  int Ask(const char* command) const {
-    int value = -1;
-    for (int attempt = 0; attempt < 3 && value < 0; ++attempt) {
+  // three times. The answer as it came; empty when there was none.
+  std::string Ask(const char* command) const {
+    std::string reply;
+    for (int attempt = 0; attempt < 3 && reply.empty(); ++attempt) {
       if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      value = AskOnce(command);
+      reply = AskOnce(command);
     }
-    return value;
+    return reply;
   }
 
-  int AskOnce(const char* command) const {
+  std::string AskOnce(const char* command) const {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<std::uint16_t>(port_));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int value = -1;
+    char reply[64] = {};
     if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::write(s, command, std::char_traits<char>::length(command)) > 0) {
-      char reply[64] = {};
-      if (::read(s, reply, sizeof reply - 1) > 0 && (reply[0] == '0' || reply[0] == '1')) value = reply[0] - '0';
-    }
+        ::write(s, command, std::char_traits<char>::length(command)) > 0 &&
+        ::read(s, reply, sizeof reply - 1) < 0)
+      reply[0] = 0;
     ::close(s);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return value;
+    return reply;
   }
 
   int port_ = 0;
