@@ -67,9 +67,7 @@ TEST(RadioDialogTest, RigsAreFoundByMakerAndModel) {
   EXPECT_FALSE(models->currentItem()->isHidden());
   EXPECT_NE(dialog.Settings().rigModel, 2);
   dialog.search()->clear();
-  EXPECT_TRUE(std::none_of(models->findItems("*", Qt::MatchWildcard).begin(),
-                           models->findItems("*", Qt::MatchWildcard).end(),
-                           [](QListWidgetItem* i) { return i->isHidden(); }));
+  for (int i = 0; i < models->count(); ++i) EXPECT_FALSE(models->item(i)->isHidden()) << i;
 }
 
 TEST(RadioDialogTest, EveryControlIsNamedAndOnTheTabChain) {

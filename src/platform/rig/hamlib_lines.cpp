@@ -139,7 +139,8 @@ void HamlibLines::CrashPttOff() {
 
 std::vector<RigModel> ListRigModels() {
   rig_set_debug(RIG_DEBUG_NONE);
-  rig_load_all_backends();
+  static const int loaded = rig_load_all_backends();
+  (void)loaded;
   std::vector<RigModel> models;
   rig_list_foreach(
       [](const rig_caps* caps, rig_ptr_t data) {
