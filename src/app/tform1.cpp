@@ -26,6 +26,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <cmath>
 #include <iterator>
 
 #include "app/form_widgets.h"
@@ -156,6 +157,11 @@ TForm1::TForm1(const glacitype::Options& options, std::unique_ptr<glacitype::Dev
   LoadGrabSettings();
   BuildViewerTimes();
   for (const auto& [name, device] : options_.comPorts) program_->ptt.SetComMap(name, device);
+  // Grabs print the dial as the last reading found it.
+  program_->dialFrequency = [this]() -> std::optional<std::int64_t> {
+    if (dialHz_ <= 0) return std::nullopt;
+    return std::llround(dialHz_);
+  };
   dialTimer_ = new QTimer(this);
   dialTimer_->setInterval(60 * 1000);   // ms: the dial is read once a minute
   connect(dialTimer_, &QTimer::timeout, this, &TForm1::ReadDialFrequency);

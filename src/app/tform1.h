@@ -214,6 +214,7 @@ class TForm1 : public QMainWindow, public glacitype::Form {
   QTimer* dialTimer_ = nullptr;
   QLabel* pttNote_ = nullptr;   // in Set Up: with a rig's PTT there is no keying line
   std::string dialFrequency_;
+  double dialHz_ = 0;   // 0: unknown
   std::unique_ptr<glacitype::Program> program_;
   std::array<QWidget*, kControls> widgets_{};
   std::array<QAction*, kControls> actions_{};

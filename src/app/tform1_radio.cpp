@@ -35,7 +35,8 @@ void TForm1::RadioAndSound1Click() {
   if (dialog.exec() != QDialog::Accepted) return;
   const glacitype::RadioSettings chosen = dialog.Settings();
   std::string error;
-  if (!glacitype::SaveRadioSettings(glacitype::RadioSettingsPath(), chosen, error)) Warning(error);
+  const std::string path = options_.settingsFile.empty() ? glacitype::RadioSettingsPath() : options_.settingsFile;
+  if (!glacitype::SaveRadioSettings(path, chosen, error)) Warning(error);
   UseRadioSettings(chosen);
 }
 
@@ -75,6 +76,7 @@ void TForm1::ShowPttNote() {
 
 void TForm1::ReadDialFrequency() {
   const double hz = lines_->ReadFrequency();
+  dialHz_ = hz;
   char text[32] = "";
   if (hz > 0) std::snprintf(text, sizeof text, "%.3f kHz", hz / 1000.0);
   dialFrequency_ = text;

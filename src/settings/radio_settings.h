@@ -54,7 +54,7 @@ std::string RadioSettingsPath();
 // otherwise `warning` names the file and what was wrong with it.
 RadioSettings LoadRadioSettings(const std::string& path, std::string& warning);
 // Writes the whole file at once (a new file renamed over the old one), so
-// a crash mid-write leaves the old settings. False with `error` set when it
+// a crash mid-write leaves the old settings; its other groups are kept. False with `error` set when it
 // could not be written.
 bool SaveRadioSettings(const std::string& path, const RadioSettings& settings, std::string& error);
 

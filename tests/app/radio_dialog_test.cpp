@@ -21,6 +21,7 @@
 #include <fstream>
 
 #include "app/device_set.h"
+#include "app/program.h"
 #include "app/radio_dialog.h"
 #include "app/tform1.h"
 #include "support/rigctld.h"
@@ -149,6 +150,8 @@ TEST(RadioWindowTest, RigChosenInTheDialogIsKeyedAndItsDialShown) {
   EXPECT_EQ(rigctld.Ptt(), 0);
   EXPECT_EQ(form.windowTitle().toStdString(), "Orvane Glacitype Program - 137.500 kHz");
   EXPECT_EQ(form.DialFrequency(), "137.500 kHz");
+  // What the grabs print.
+  EXPECT_EQ(form.program().dialFrequency(), std::optional<std::int64_t>(137500));
   EXPECT_EQ(form.Text(Ctl::Form1), "Orvane Glacitype Program");
   bool noted = false;
   for (QLabel* l : form.Widget(Ctl::Panel1)->findChildren<QLabel*>())

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "settings/radio_settings.h"
@@ -50,12 +51,16 @@ TEST(RadioSettingsTest, WrittenSettingsReadBackInANewFolder) {
   EXPECT_EQ(LoadRadioSettings(path, warning), Changed());
   EXPECT_EQ(warning, "");
 
-  // The second write goes to a new file renamed over the first, and leaves
-  // nothing else in the folder.
+  // The second write goes to a new file renamed over the first, leaves
+  // nothing else in the folder, and keeps the file's other groups.
+  std::ofstream(path, std::ios::app) << "[Grabs]\nEvery=10\n";
   const ino_t before = Inode(path);
   ASSERT_TRUE(SaveRadioSettings(path, RadioSettings{}, error)) << error;
   EXPECT_NE(Inode(path), before);
   EXPECT_EQ(LoadRadioSettings(path, warning), RadioSettings{});
+  std::ifstream kept(path);
+  const std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("[Grabs]\nEvery=10"), std::string::npos) << text;
   int files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path("Glacitype"))) ++files;
   EXPECT_EQ(files, 1);
