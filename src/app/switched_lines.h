@@ -28,6 +28,7 @@ class SwitchedLines : public serial::SerialLines {
   bool HasKeyLine() const override { return current_->HasKeyLine(); }
   serial::PttReading ReadPtt() override { return current_->ReadPtt(); }
   double ReadFrequency() override { return current_->ReadFrequency(); }
+  serial::LineDrop EmergencyDrop() const override { return current_->EmergencyDrop(); }
 
  private:
   serial::SerialLines* current_;

@@ -72,6 +72,7 @@ bool PttLines::ReadyToTransmit() {
   if (station_.config.HasNoPort() || !KeyedByRig()) return true;
   std::string error;
   if (!lines_.IsOpen() && lines_.Open(DeviceFor(station_.config.PttPort), error)) {
+    serial::ArmLineGuard(lines_.EmergencyDrop());
     driven_ = true;
     station_.PttPortOpen = 1;
   }

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/serial/line_guard.h"
 
 #include "support/rigctld.h"
 
@@ -58,6 +62,23 @@ TEST(HamlibLinesTest, RigctldGoneIsNoticedByTheNextCall) {
   EXPECT_FALSE(lines.SetRts(false));
   EXPECT_EQ(lines.ReadFrequency(), 0.0);
   lines.Close();
+}
+
+// A program that dies keyed: the crash handler's drop, on the descriptor
+// alone, unkeys the rig.
+TEST(HamlibLinesTest, CrashHandlerUnkeysTheRig) {
+  Rigctld rigctld;
+  EXPECT_EXIT(
+      {
+        HamlibLines lines(NetRig(rigctld));
+        std::string error;
+        if (!lines.Open("COM2", error) || !lines.SetRts(true) || rigctld.Ptt() != 1) std::_Exit(3);
+        serial::InstallLineGuard();
+        serial::ArmLineGuard(lines.EmergencyDrop());
+        std::abort();
+      },
+      testing::KilledBySignal(SIGABRT), "");
+  EXPECT_EQ(rigctld.Ptt(), 0);
 }
 
 TEST(HamlibLinesTest, RigsThatCannotBeOpenedSayWhy) {

@@ -41,6 +41,21 @@ int OpenUnderCLocale(RIG* rig) {
   return code;
 }
 
+// The LineDrop of the open rig; fd is its port's descriptor.
+void DropPtt(int fd) {
+  if (openIsNet) {
+    static const char kOff[] = "T 0\n";
+    [[maybe_unused]] const ssize_t n = ::write(fd, kOff, sizeof kOff - 1);
+  } else if (openIsCm108) {
+    [[maybe_unused]] const ssize_t n = ::write(fd, cm108Off, sizeof cm108Off);
+  } else if (RIG* rig = openRig) {
+    // Not signal-safe, but the process ends either way; the alarm ends it
+    // if the rig never answers.
+    ::alarm(kCrashAnswerSeconds);
+    rig_set_ptt(rig, RIG_VFO_CURR, RIG_PTT_OFF);
+  }
+}
+
 }  // namespace
 
 HamlibLines::HamlibLines(RigSetup setup) : setup_(std::move(setup)) { rig_set_debug(RIG_DEBUG_NONE); }
@@ -121,20 +136,9 @@ void HamlibLines::Close() {
   rig_ = nullptr;
 }
 
-void HamlibLines::CrashPttOff() {
-  RIG* rig = openRig;
-  if (!rig) return;
-  if (openIsNet) {
-    static const char kOff[] = "T 0\n";
-    [[maybe_unused]] const ssize_t n = ::write(rig->state.rigport.fd, kOff, sizeof kOff - 1);
-  } else if (openIsCm108) {
-    [[maybe_unused]] const ssize_t n = ::write(rig->state.pttport.fd, cm108Off, sizeof cm108Off);
-  } else {
-    // Not signal-safe, but the process ends either way; the alarm ends it
-    // if the rig never answers.
-    ::alarm(kCrashAnswerSeconds);
-    rig_set_ptt(rig, RIG_VFO_CURR, RIG_PTT_OFF);
-  }
+serial::LineDrop HamlibLines::EmergencyDrop() const {
+  if (!rig_) return {};
+  return {DropPtt, setup_.cm108 ? rig_->state.pttport.fd : rig_->state.rigport.fd};
 }
 
 std::vector<RigModel> ListRigModels() {

@@ -40,11 +40,11 @@ class HamlibLines : public serial::SerialLines {
   double ReadFrequency() override;
   // PTT off, then the rig is let go.
   void Close() override;
-  // For a crash handler: PTT off by the cheapest road there is. A rigctld
-  // and a CM108 get the off command written on the open descriptor (a
-  // signal-safe write); another rig gets Hamlib's own command, with an
-  // alarm in case the rig never answers.
-  static void CrashPttOff();
+  // For the exit and crash handlers: PTT off by the cheapest road there is.
+  // A rigctld and a CM108 get the off command written on the open
+  // descriptor (a signal-safe write); another rig gets Hamlib's own
+  // command, best effort, with an alarm in case the rig never answers.
+  serial::LineDrop EmergencyDrop() const override;
 
  private:
   RigSetup setup_;
