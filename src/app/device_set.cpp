@@ -31,7 +31,8 @@ std::unique_ptr<DeviceSet> MakeDevices(const Options& options) {
 }
 
 std::unique_ptr<serial::SerialLines> MakePttLines(const RadioSettings& radio) {
-  if (radio.ptt == PttMethod::Serial) return std::make_unique<serial::PosixSerialLines>();
+  if (radio.ptt == PttMethod::Serial)
+    return std::make_unique<serial::PosixSerialLines>(serial::LinePolarity{radio.invertRts, radio.invertDtr});
   return std::make_unique<rig::HamlibLines>(
       rig::RigSetup{radio.ptt == PttMethod::Cm108, radio.rigModel, radio.rigDevice, radio.rigSpeed, radio.cm108Gpio});
 }

@@ -14,12 +14,19 @@ namespace glacitype::serial {
 
 namespace {
 
-// Keying first, then PTT; ioctl alone, so a signal handler may run it.
+// Keying first, then PTT, each to its off level (raised where the line is
+// inverted); ioctl alone, so a signal handler may run it.
+template <bool kInvertRts, bool kInvertDtr>
 void DropBothLines(int fd) {
   int bit = TIOCM_DTR;
-  ::ioctl(fd, TIOCMBIC, &bit);
+  ::ioctl(fd, kInvertDtr ? TIOCMBIS : TIOCMBIC, &bit);
   bit = TIOCM_RTS;
-  ::ioctl(fd, TIOCMBIC, &bit);
+  ::ioctl(fd, kInvertRts ? TIOCMBIS : TIOCMBIC, &bit);
+}
+
+void (*DropFor(LinePolarity p))(int) {
+  if (p.invertRts) return p.invertDtr ? DropBothLines<true, true> : DropBothLines<true, false>;
+  return p.invertDtr ? DropBothLines<false, true> : DropBothLines<false, false>;
 }
 
 }  // namespace
@@ -47,10 +54,17 @@ bool PosixSerialLines::Open(const std::string& device, std::string& error) {
   }
   ::ioctl(fd, TIOCEXCL);
   // With HUPCL the driver drops both lines when the port is closed for
-  // good, even after kill -9. Nothing else of the settings changes.
+  // good, even after kill -9. An interface that keys on a low line would be
+  // keyed by that drop: with an inverted line HUPCL is cleared, and the
+  // close leaves the lines where the program put them, off. Nothing else of
+  // the settings changes.
+  const bool hupcl = !polarity_.invertRts && !polarity_.invertDtr;
   termios settings {};
-  if (::tcgetattr(fd, &settings) == 0 && (settings.c_cflag & HUPCL) == 0) {
-    settings.c_cflag |= HUPCL;
+  if (::tcgetattr(fd, &settings) == 0 && ((settings.c_cflag & HUPCL) != 0) != hupcl) {
+    if (hupcl)
+      settings.c_cflag |= HUPCL;
+    else
+      settings.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
     ::tcsetattr(fd, TCSANOW, &settings);
   }
   fd_ = fd;
@@ -59,13 +73,14 @@ bool PosixSerialLines::Open(const std::string& device, std::string& error) {
 
 bool PosixSerialLines::SetLine(int bit, bool on) {
   if (fd_ < 0) return false;
-  return ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bit) == 0;
+  const bool inverted = bit == TIOCM_RTS ? polarity_.invertRts : polarity_.invertDtr;
+  return ::ioctl(fd_, on != inverted ? TIOCMBIS : TIOCMBIC, &bit) == 0;
 }
 
 bool PosixSerialLines::SetRts(bool on) { return SetLine(TIOCM_RTS, on); }
 bool PosixSerialLines::SetDtr(bool on) { return SetLine(TIOCM_DTR, on); }
 
-LineDrop PosixSerialLines::EmergencyDrop() const { return {DropBothLines, fd_}; }
+LineDrop PosixSerialLines::EmergencyDrop() const { return {DropFor(polarity_), fd_}; }
 
 void PosixSerialLines::Close() {
   if (fd_ < 0) return;

@@ -1,9 +1,10 @@
 // SerialLines on a POSIX tty: the device is opened for reading and writing,
 // without becoming the controlling terminal and without waiting for carrier,
 // for this program alone (TIOCEXCL and an exclusive lock). Of its termios
-// settings only HUPCL is set, so speed and framing stay as they were. RTS
-// and DTR are raised and dropped one at a time with TIOCMBIS / TIOCMBIC,
-// which leave the other line alone.
+// settings only HUPCL is set (cleared where a line is inverted), so speed
+// and framing stay as they were. RTS and DTR are switched one at a time
+// with TIOCMBIS / TIOCMBIC, which leave the other line alone; an inverted
+// line is "on" when dropped.
 #pragma once
 
 #include <string>
@@ -14,7 +15,7 @@ namespace glacitype::serial {
 
 class PosixSerialLines : public SerialLines {
  public:
-  PosixSerialLines() = default;
+  explicit PosixSerialLines(LinePolarity polarity = {}) : polarity_(polarity) {}
   PosixSerialLines(const PosixSerialLines&) = delete;
   PosixSerialLines& operator=(const PosixSerialLines&) = delete;
   ~PosixSerialLines() override { Close(); }
@@ -30,6 +31,7 @@ class PosixSerialLines : public SerialLines {
 
  private:
   bool SetLine(int bit, bool on);
+  LinePolarity polarity_;
   int fd_ = -1;
 };
 

@@ -17,6 +17,13 @@ struct LineDrop {
   int fd = -1;
 };
 
+// Interfaces that key the transmitter while a line is low: for them "on"
+// is the line dropped and "off" the line raised.
+struct LinePolarity {
+  bool invertRts = false;
+  bool invertDtr = false;
+};
+
 // The transmitter's PTT and keying lines. Backends: a serial port's RTS and
 // DTR, and a rig keyed through Hamlib (platform/rig), which has PTT alone.
 class SerialLines {
