@@ -114,6 +114,25 @@ TEST(RigPttTest, RigctldKilledMidTransmissionStopsIt) {
   EXPECT_EQ(s.form.warnings.size(), 1u);
 }
 
+// Someone (another program on the rigctld, the rig's own button) switches
+// PTT off during the transmission: one warning, and the transmission goes
+// on, since the rig still answers.
+TEST(RigPttTest, RigReportingPttOffIsWarnedOfOnce) {
+  Rigctld rigctld;
+  Station1 s(rigctld.Address());
+  s.TxOn();
+  s.Play(1);
+  ASSERT_TRUE(rigctld.Send("T 0\n"));
+  s.Play(3);
+  EXPECT_EQ(s.station.TransmitActive, 1);
+  EXPECT_EQ(s.form.warnings, std::vector<std::string>{"The rig reports PTT off during the transmission"});
+  s.program->sequencer.StopTransmit();
+  s.TxOn();
+  ASSERT_TRUE(rigctld.Send("T 0\n"));
+  s.Play(1);
+  EXPECT_EQ(s.form.warnings.size(), 2u) << "each transmission warns again";
+}
+
 TEST(RigPttTest, RigThatDoesNotAnswerRefusesTheTransmission) {
   std::string address;
   {
