@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <string>
 
 namespace glacitype::rig {
@@ -28,18 +30,28 @@ bool SetConf(RIG* rig, const char* name, const std::string& value) {
 
 std::string Error(int code) { return rigerror2(code); }
 
-// Hamlib 4.5's rig_open keeps the pointer that setlocale(LC_ALL, NULL)
-// returns across a setlocale of its own, which frees it, unless the locale
-// is "C" (a name that is never freed). The open runs under "C", and the
-// program's locale comes back after it.
-int OpenUnderCLocale(RIG* rig) {
-  const char* current = std::setlocale(LC_ALL, nullptr);
-  const std::string saved = current ? current : "C";
-  std::setlocale(LC_ALL, "C");
-  const int code = rig_open(rig);
-  std::setlocale(LC_ALL, saved.c_str());
-  return code;
-}
+// Hamlib 4.5 keeps the pointer that setlocale(LC_ALL, NULL) returns across
+// a setlocale of its own, which frees it, unless the locale is "C" (a name
+// that is never freed). Every call into Hamlib runs under "C", and the
+// program's locale comes back after it. The name is kept in a fixed buffer:
+// PTT is read once per block.
+class CLocale {
+ public:
+  CLocale() {
+    const char* name = std::setlocale(LC_ALL, nullptr);
+    if (!name || std::strlen(name) >= saved_.size()) return;   // left as it is
+    std::strcpy(saved_.data(), name);
+    std::setlocale(LC_ALL, "C");
+  }
+  ~CLocale() {
+    if (saved_[0]) std::setlocale(LC_ALL, saved_.data());
+  }
+  CLocale(const CLocale&) = delete;
+  CLocale& operator=(const CLocale&) = delete;
+
+ private:
+  std::array<char, 1024> saved_{};
+};
 
 // The LineDrop of the open rig; fd is its port's descriptor.
 void DropPtt(int fd) {
@@ -82,7 +94,8 @@ bool HamlibLines::Open(const std::string&, std::string& error) {
   }
   // Every read asks the rig itself, so a rig that is gone is noticed.
   rig_set_cache_timeout_ms(rig, HAMLIB_CACHE_ALL, 0);
-  if (const int code = OpenUnderCLocale(rig); code != RIG_OK) {
+  const CLocale c;
+  if (const int code = rig_open(rig); code != RIG_OK) {
     rig_cleanup(rig);
     error = Error(code);
     return false;
@@ -103,6 +116,7 @@ bool HamlibLines::Open(const std::string&, std::string& error) {
 
 bool HamlibLines::SetRts(bool on) {
   if (!rig_) return false;
+  const CLocale c;
   return rig_set_ptt(rig_, RIG_VFO_CURR, on ? RIG_PTT_ON : RIG_PTT_OFF) == RIG_OK;
 }
 
@@ -111,6 +125,7 @@ serial::PttReading HamlibLines::ReadPtt() {
   // A CM108 pin cannot be read back, and some rigs cannot tell their PTT:
   // then only the frequency shows that the rig still answers.
   if (setup_.cm108) return serial::PttReading::Unknown;
+  const CLocale c;
   if (!rig_->caps->get_ptt) {
     freq_t hz = 0;
     if (rig_->caps->get_freq && rig_get_freq(rig_, RIG_VFO_CURR, &hz) != RIG_OK) return serial::PttReading::Lost;
@@ -124,12 +139,14 @@ serial::PttReading HamlibLines::ReadPtt() {
 double HamlibLines::ReadFrequency() {
   freq_t hz = 0;
   if (!rig_ || setup_.cm108 || !rig_->caps->get_freq) return 0;
+  const CLocale c;
   return rig_get_freq(rig_, RIG_VFO_CURR, &hz) == RIG_OK ? hz : 0;
 }
 
 void HamlibLines::Close() {
   if (!rig_) return;
   if (openRig == rig_) openRig = nullptr;
+  const CLocale c;
   rig_set_ptt(rig_, RIG_VFO_CURR, RIG_PTT_OFF);
   rig_close(rig_);
   rig_cleanup(rig_);
