@@ -87,7 +87,7 @@ bool PttLines::ReadyToTransmit() {
 
 std::string PttLines::BeginPttTest() {
   if (station_.TransmitActive) return "Not while transmitting";
-  if (station_.config.PttPort == kNone) return "Set Up has PTT Function NONE";
+  if (station_.config.HasNoPort()) return "Set Up has PTT Function NONE";
   if (!driven_) return "PTT cannot be driven: see the warning of the port or rig";
   SetPttLine(true);
   return {};
