@@ -261,7 +261,7 @@ int RunGrab(const std::vector<std::string>& args) {
     // The station's callsign, as the window reads it from the working folder.
     StationConfig config;
     ReadStationConfig(kConfigFileName, config);
-    a->callsign = config.callsign.empty() ? "NOCALL" : config.callsign;
+    a->callsign = config.callsign.empty() ? kNoCallsign : config.callsign;
   }
   namespace fs = std::filesystem;
   std::error_code ec;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/station.h"
 #include "platform/clock/date_time.h"
 
 namespace glacitype {
@@ -29,7 +30,7 @@ int Number(std::string_view digits) {
 std::string GrabFileName(std::string_view callsign, TimeStamp utc) {
   std::string call;
   for (char c : callsign) call += CallCharacter(c) ? c : '-';
-  if (call.empty()) call = "NOCALL";
+  if (call.empty()) call = kNoCallsign;
   const LocalDateTime t = FromTimeStamp(utc);
   char when[32];
   std::snprintf(when, sizeof when, "_%04d%02d%02dT%02d%02dZ.png", t.year, t.month, t.day, t.hour, t.minute);

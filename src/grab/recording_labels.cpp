@@ -6,6 +6,7 @@
 
 #include "common/audio_block.h"
 #include "common/spectrum_column.h"
+#include "common/station.h"
 #include "recording/record_file.h"
 
 namespace glacitype {
@@ -41,7 +42,7 @@ PixelSurface LabelRecording(const PixelSurface& picture, const std::optional<Sto
   const std::vector<TimeStamp> times =
       info ? RecordingColumnTimes(*info, records, picture.Width()) : std::vector<TimeStamp>(picture.Width(), 0);
   GrabFacts facts;
-  facts.callsign = info && !info->callsign.empty() ? info->callsign : "NOCALL";
+  facts.callsign = info && !info->callsign.empty() ? info->callsign : kNoCallsign;
   facts.band = band;
   if (info) facts.dialHz = info->dialHz;
   const GrabLabels labels = LabelGrab(times, facts);
