@@ -262,6 +262,28 @@ class StationOnTheSoundServer(unittest.TestCase):
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
+    def test_every_stop_ends_with_exit_0(self):
+        # The sound library's exit-time teardown races its own thread when a
+        # server event comes in as the process ends, which aborted about one
+        # stop in fifteen: each of many stops must end the process cleanly.
+        if not os.environ.get("PULSE_SERVER"):
+            self.skipTest("no private sound server (run through scripts/test)")
+        folder = tempfile.mkdtemp(prefix="glacitype-station-")
+        try:
+            conf = os.path.join(folder, "glacitype.conf")
+            with open(conf, "w") as f:
+                f.write("[station]\nFolder=%s\nHttp=127.0.0.1:0\n" % folder)
+            for run in range(30):
+                station = Station(folder, conf)
+                port = station.wait_line(r"station page on port (\d+)", 20).group(1)
+                end = time.monotonic() + 0.5 + 0.1 * (run % 10)
+                while time.monotonic() < end:
+                    get("http://127.0.0.1:%s/state" % port)
+                    time.sleep(0.1)
+                self.assertEqual(station.stop(), 0, "stop %d:\n%s" % (run + 1, "\n".join(station.lines)))
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
 
 if __name__ == "__main__":
     GLACITYPE = sys.argv[1]
