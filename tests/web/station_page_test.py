@@ -240,49 +240,43 @@ class WindowPage(unittest.TestCase):
 
 
 class StationOnTheSoundServer(unittest.TestCase):
-    def test_receives_from_the_default_source_with_no_display(self):
+    """The station receiving from the private server's default source, its
+    page on a free port, in a scratch folder."""
+
+    def setUp(self):
         if not os.environ.get("PULSE_SERVER"):
             self.skipTest("no private sound server (run through scripts/test)")
-        folder = tempfile.mkdtemp(prefix="glacitype-station-")
-        try:
-            conf = os.path.join(folder, "glacitype.conf")
-            with open(conf, "w") as f:
-                f.write("[station]\nFolder=%s\nHttp=127.0.0.1:0\n" % folder)
-            station = Station(folder, conf)
-            port = station.wait_line(r"station page on port (\d+)", 20).group(1)
-            # Columns arrive: the newest one's time moves on.
-            state = lambda: json.loads(get("http://127.0.0.1:%s/state" % port)[2])["last_column"]
-            seen, end = set(), time.monotonic() + 20
-            while time.monotonic() < end and len(seen - {""}) < 3:
-                seen.add(state())
-                time.sleep(0.1)
-            self.assertGreaterEqual(len(seen - {""}), 3, seen)
-            self.assertFalse([l for l in station.lines if "Cannot open the sound" in l])
-            self.assertEqual(station.stop(), 0)
-        finally:
-            shutil.rmtree(folder, ignore_errors=True)
+        self.folder = tempfile.mkdtemp(prefix="glacitype-station-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        self.conf = os.path.join(self.folder, "glacitype.conf")
+        with open(self.conf, "w") as f:
+            f.write("[station]\nFolder=%s\nHttp=127.0.0.1:0\n" % self.folder)
+
+    def test_receives_from_the_default_source_with_no_display(self):
+        station = Station(self.folder, self.conf)
+        port = station.wait_line(r"station page on port (\d+)", 20).group(1)
+        # Columns arrive: the newest one's time moves on.
+        state = lambda: json.loads(get("http://127.0.0.1:%s/state" % port)[2])["last_column"]
+        seen, end = set(), time.monotonic() + 20
+        while time.monotonic() < end and len(seen - {""}) < 3:
+            seen.add(state())
+            time.sleep(0.1)
+        self.assertGreaterEqual(len(seen - {""}), 3, seen)
+        self.assertFalse([l for l in station.lines if "Cannot open the sound" in l])
+        self.assertEqual(station.stop(), 0)
 
     def test_every_stop_ends_with_exit_0(self):
         # The sound library's exit-time teardown races its own thread when a
         # server event comes in as the process ends, which aborted about one
         # stop in fifteen: each of many stops must end the process cleanly.
-        if not os.environ.get("PULSE_SERVER"):
-            self.skipTest("no private sound server (run through scripts/test)")
-        folder = tempfile.mkdtemp(prefix="glacitype-station-")
-        try:
-            conf = os.path.join(folder, "glacitype.conf")
-            with open(conf, "w") as f:
-                f.write("[station]\nFolder=%s\nHttp=127.0.0.1:0\n" % folder)
-            for run in range(30):
-                station = Station(folder, conf)
-                port = station.wait_line(r"station page on port (\d+)", 20).group(1)
-                end = time.monotonic() + 0.5 + 0.1 * (run % 10)
-                while time.monotonic() < end:
-                    get("http://127.0.0.1:%s/state" % port)
-                    time.sleep(0.1)
-                self.assertEqual(station.stop(), 0, "stop %d:\n%s" % (run + 1, "\n".join(station.lines)))
-        finally:
-            shutil.rmtree(folder, ignore_errors=True)
+        for run in range(30):
+            station = Station(self.folder, self.conf)
+            port = station.wait_line(r"station page on port (\d+)", 20).group(1)
+            end = time.monotonic() + 0.5 + 0.1 * (run % 10)
+            while time.monotonic() < end:
+                get("http://127.0.0.1:%s/state" % port)
+                time.sleep(0.1)
+            self.assertEqual(station.stop(), 0, "stop %d:\n%s" % (run + 1, "\n".join(station.lines)))
 
 
 if __name__ == "__main__":
