@@ -4,54 +4,18 @@
 #include <memory>
 #include <optional>
 
-#include "audio/audio_input.h"
-#include "audio/audio_output.h"
-#include "common/memory_form.h"
 #include "common/station.h"
-#include "platform/serial/fake_serial_lines.h"
-#include "platform/wave/virtual_wave.h"
 #include "platform/wave/wav_file.h"
-#include "tx/cw_sender.h"
 #include "tx/hell_encoder.h"
 #include "tx/morse.h"
-#include "tx/ptt_lines.h"
-#include "tx/sequencer.h"
 #include "tx/text_codes.h"
-#include "tx/tone_blocks.h"
+#include "tx/virtual_transmitter.h"
 
 namespace glacitype {
 
 namespace {
 
 constexpr const char* kUsage = "usage: glacitype send --text TEXT [--speed 0|1|2] -o OUT.wav";
-
-// A transmitter with no window, no sound card and no port: the window's
-// own transmit objects over a memory form and virtual devices.
-struct HeadlessTransmitter {
-  explicit HeadlessTransmitter(int speed) {
-    station.LiveView = 1;
-    station.config.PttPort = kNoPort;
-    station.ColumnRepeatCount = 1u << speed;
-    BuildToneBlocks(blocks);
-    BuildCwIdent(station.config.callsign, blocks.ShortRamp, ident);
-    input.OpenAudioInput(kSampleRate);
-    output.OpenAudioOutput(kSampleRate);
-  }
-
-  Station station;
-  MemoryForm form;
-  wave::VirtualWaveIn waveIn;
-  wave::VirtualWaveOut waveOut;
-  AudioInput input{waveIn, station};
-  AudioOutput output{waveOut, station};
-  ToneBlocks blocks;
-  CwIdent ident;
-  TxPixelQueue queue;
-  serial::FakeSerialLines serialLines;
-  PttLines lines{serialLines, form, station};
-  CwSender cw{form, station, ident, output, lines};
-  TransmitSequencer sequencer{form, station, input, output, blocks, ident, queue, lines, cw};
-};
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "glacitype send: %s\n", message.c_str());
@@ -61,7 +25,7 @@ int Fail(const std::string& message) {
 }  // namespace
 
 std::vector<std::int16_t> SynthesiseHellText(const std::string& text, int speed) {
-  auto tx = std::make_unique<HeadlessTransmitter>(speed);
+  auto tx = std::make_unique<VirtualTransmitter>(speed, "", kNoPort);
   const std::string codes = TransmitCodes(text);
 
   // Blocks to come: two primed, one per character taken, one per pixel,

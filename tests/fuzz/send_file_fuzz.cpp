@@ -12,56 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "audio/audio_input.h"
-#include "audio/audio_output.h"
-#include "common/memory_form.h"
 #include "common/station.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/serial/fake_serial_lines.h"
-#include "platform/wave/virtual_wave.h"
-#include "tx/cw_sender.h"
 #include "tx/hell_encoder.h"
-#include "tx/morse.h"
-#include "tx/ptt_lines.h"
-#include "tx/sequencer.h"
 #include "tx/text_codes.h"
-#include "tx/tone_blocks.h"
+#include "tx/virtual_transmitter.h"
 
 namespace glacitype::fuzz {
 namespace {
 
 constexpr std::size_t kCharactersSent = 8;
-
-// The transmit side of a station with a port on its serial lines, as the
-// window starts it up.
-struct Transmitter {
-  explicit Transmitter(int speed) {
-    station.LiveView = 1;
-    station.ColumnRepeatCount = 1u << speed;
-    station.config.callsign = "Q0ABC";
-    station.config.PttPort = "COM2";
-    BuildToneBlocks(blocks);
-    BuildCwIdent(station.config.callsign, blocks.ShortRamp, ident);
-    input.OpenAudioInput(kSampleRate);
-    output.OpenAudioOutput(kSampleRate);
-    lines.SetComMap("COM2", "fake-port");
-    lines.OpenPttPort();
-  }
-
-  Station station;
-  MemoryForm form;
-  wave::VirtualWaveIn waveIn;
-  wave::VirtualWaveOut waveOut;
-  AudioInput input{waveIn, station};
-  AudioOutput output{waveOut, station};
-  ToneBlocks blocks;
-  CwIdent ident;
-  TxPixelQueue queue;
-  serial::FakeSerialLines serialLines;
-  PttLines lines{serialLines, form, station};
-  CwSender cw{form, station, ident, output, lines};
-  TransmitSequencer seq{form, station, input, output, blocks, ident, queue, lines, cw};
-};
 
 // The codes the box should hold: one per character of a UTF-8 file, those
 // above U+00FF as kNoGlyph, or the bytes as they stand for any other file.
@@ -98,9 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string file(reinterpret_cast<const char*>(data), size);
   const std::string path = Scratch().Path("text.txt");
   WriteFile(path, file);
-  auto tx = std::make_unique<Transmitter>(static_cast<int>(size % 3));
+  // The transmit side of a station with a port on its serial lines.
+  auto tx = std::make_unique<VirtualTransmitter>(static_cast<int>(size % 3), "Q0ABC", "COM2");
   tx->form.dialogAnswers.push_back(path);
-  tx->seq.SendFile2Click();
+  tx->sequencer.SendFile2Click();
   FUZZ_CHECK(tx->form.warnings.empty(), tx->form.warnings.front());
   const std::string codes = tx->form.Text(Ctl::Memo1);
   FUZZ_CHECK(codes == ExpectedCodes(file), "the box holds " + std::to_string(codes.size()) + " codes");
@@ -123,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t tones = 0, refills = 0;
   tx->output.SetRefill([&](std::uint32_t index) {
     if (finished) return;
-    tx->seq.RefillPlaybackBuffer(index);
+    tx->sequencer.RefillPlaybackBuffer(index);
     ++refills;
     const std::int16_t* written = tx->output.Buffer(index);
     const bool tone = std::equal(written, written + kBlockSamples, tx->blocks.PixelToneBlock.begin());
@@ -133,13 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tones += tone;
     finished = tx->queue.count == 0 && tx->form.Text(Ctl::Memo1).empty();
   });
-  tx->seq.StartTransmit();
+  tx->sequencer.StartTransmit();
   FUZZ_CHECK(tx->serialLines.rts, "PTT is down while transmitting");
   while (!finished && tx->waveOut.CompleteNext()) {
     tx->waveOut.ClearPlayed();
     FUZZ_CHECK(refills <= blockLimit, "still sending after " + std::to_string(refills) + " blocks");
   }
-  tx->seq.StopTransmit();
+  tx->sequencer.StopTransmit();
   FUZZ_CHECK(finished, "playback stopped before the text was sent");
   FUZZ_CHECK(!tx->serialLines.dtr && !tx->serialLines.rts, "the transmitter was left keyed");
   FUZZ_CHECK(allFit ? tones == expectedTones : tones <= expectedTones,

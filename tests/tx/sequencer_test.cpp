@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/memory_form.h"
-#include "platform/serial/fake_serial_lines.h"
-#include "platform/wave/virtual_wave.h"
 #include "support/scratch_dir.h"
+#include "tx/virtual_transmitter.h"
 
 namespace glacitype {
 namespace {
@@ -21,19 +19,11 @@ using serial::FakeSerialLines;
 
 // One station's transmit side over a memory form, virtual sound devices
 // and a fake serial port, started up as the window does it.
-struct Rig {
-  explicit Rig(const std::string& port = "NONE", const std::string& callsign = "Q0ABC") {
-    station.LiveView = 1;
-    station.config.PttPort = port;
-    station.config.callsign = callsign;
-    BuildToneBlocks(blocks);
-    BuildCwIdent(callsign, blocks.ShortRamp, ident);
-    input.OpenAudioInput(kSampleRate);
-    output.OpenAudioOutput(kSampleRate);
-    lines.SetComMap(port, "fake-port");
-    if (port != "NONE") lines.OpenPttPort();
+struct Rig : VirtualTransmitter {
+  explicit Rig(const std::string& port = "NONE", const std::string& callsign = "Q0ABC")
+      : VirtualTransmitter(0, callsign, port) {
     output.SetRefill([this](std::uint32_t index) {
-      seq.RefillPlaybackBuffer(index);
+      sequencer.RefillPlaybackBuffer(index);
       shown.push_back(std::stoi(form.Text(Ctl::Edit1)));
     });
   }
@@ -55,19 +45,6 @@ struct Rig {
     return dtr;
   }
 
-  Station station;
-  MemoryForm form;
-  wave::VirtualWaveIn waveIn;
-  wave::VirtualWaveOut waveOut;
-  AudioInput input{waveIn, station};
-  AudioOutput output{waveOut, station};
-  ToneBlocks blocks;
-  CwIdent ident;
-  TxPixelQueue queue;
-  FakeSerialLines serialLines;
-  PttLines lines{serialLines, form, station};
-  CwSender cw{form, station, ident, output, lines};
-  TransmitSequencer seq{form, station, input, output, blocks, ident, queue, lines, cw};
   std::vector<int> shown;  // Edit1 after each refill
 };
 
@@ -87,7 +64,7 @@ std::vector<std::uint16_t> PixelsOf(const std::string& text, std::uint32_t repea
 TEST(TransmitSequencer, SendsACharacterPixelByPixel) {
   auto rig = std::make_unique<Rig>();
   rig->form.SetText(Ctl::Memo1, "A");
-  rig->seq.StartTransmit();
+  rig->sequencer.StartTransmit();
   rig->Play(104);
 
   // Edit1 shows the count before each block: 0, then 99 down to 1, then 0.
@@ -116,7 +93,7 @@ TEST(TransmitSequencer, AStalePixelInSlotOneGoesOutWhite) {
   rig->queue.slot.fill(1);  // left by an interrupted transmission
   rig->queue.count = 300;
   rig->form.SetText(Ctl::Memo1, "I");  // ends on a blank column
-  rig->seq.StartTransmit();
+  rig->sequencer.StartTransmit();
   rig->Play(1 + 70 + 1);  // the refill that takes I, 70 pixels, the block at count 1
   ASSERT_EQ(rig->shown.front(), 0);    // Tx ON zeroed the count
   ASSERT_EQ(rig->shown.back(), 1);
@@ -129,7 +106,7 @@ TEST(TransmitSequencer, AStalePixelInSlotOneGoesOutWhite) {
 TEST(TransmitSequencer, KeyingLineFollowsThePixelsAndDropsAtTxOff) {
   auto rig = std::make_unique<Rig>("COM2");
   rig->form.SetText(Ctl::Memo1, "A");
-  rig->seq.StartTransmit();
+  rig->sequencer.StartTransmit();
   EXPECT_TRUE(rig->serialLines.rts);
 
   // Expected DTR changes: one per change of pixel value, starting from off.
@@ -149,7 +126,7 @@ TEST(TransmitSequencer, KeyingLineFollowsThePixelsAndDropsAtTxOff) {
   EXPECT_TRUE(rig->serialLines.dtr);
   EXPECT_EQ(rig->station.KeyLineOn, 1);
 
-  rig->seq.StopTransmit();
+  rig->sequencer.StopTransmit();
   EXPECT_FALSE(rig->serialLines.dtr);
   EXPECT_FALSE(rig->serialLines.rts);
   EXPECT_EQ(rig->station.KeyLineOn, 0);
@@ -157,14 +134,14 @@ TEST(TransmitSequencer, KeyingLineFollowsThePixelsAndDropsAtTxOff) {
 
 TEST(TransmitSequencer, TxOffEndsAMorseKeying) {
   auto rig = std::make_unique<Rig>("COM2");
-  rig->seq.StartTransmit();
+  rig->sequencer.StartTransmit();
   rig->Play(3);
   rig->cw.SendCwIdent();  // keying path: playback paused, Timer3 steps the line
   ASSERT_TRUE(rig->form.TimerEnabled(Tmr::Timer3));
   rig->cw.Timer3Timer();  // first step of D's dash: line up
   ASSERT_TRUE(rig->serialLines.dtr);
 
-  rig->seq.StopTransmit();
+  rig->sequencer.StopTransmit();
   EXPECT_FALSE(rig->serialLines.rts);
   EXPECT_FALSE(rig->serialLines.dtr);
   EXPECT_EQ(rig->station.KeyLineOn, 0);
@@ -179,13 +156,13 @@ TEST(TransmitSequencer, TxOnEndsAMorseKeyingBeforeTheFirstPixel) {
   for (const bool transmitting : {false, true}) {
     SCOPED_TRACE(transmitting ? "while transmitting" : "while receiving");
     auto rig = std::make_unique<Rig>("COM2");
-    if (transmitting) rig->seq.StartTransmit();
+    if (transmitting) rig->sequencer.StartTransmit();
     rig->cw.SendCwIdent();
     rig->cw.Timer3Timer();
     ASSERT_TRUE(rig->serialLines.dtr);
 
     rig->form.SetText(Ctl::Memo1, "E");
-    rig->seq.StartTransmit();
+    rig->sequencer.StartTransmit();
     EXPECT_FALSE(rig->form.TimerEnabled(Tmr::Timer3));
     EXPECT_FALSE(rig->form.Visible(Ctl::Panel2));
     EXPECT_FALSE(rig->serialLines.dtr);
@@ -206,9 +183,9 @@ TEST(TransmitSequencer, TxOnEndsAMorseKeyingBeforeTheFirstPixel) {
 TEST(TransmitSequencer, PortNoneLeavesTheKeyingLineAlone) {
   auto rig = std::make_unique<Rig>();
   rig->form.SetText(Ctl::Memo1, "A");
-  rig->seq.StartTransmit();
+  rig->sequencer.StartTransmit();
   rig->Play(40);
-  rig->seq.StopTransmit();
+  rig->sequencer.StopTransmit();
   EXPECT_EQ(rig->station.KeyLineOn, 0);
   EXPECT_TRUE(rig->DtrHistory().empty());
 }
@@ -216,7 +193,7 @@ TEST(TransmitSequencer, PortNoneLeavesTheKeyingLineAlone) {
 TEST(TransmitSequencer, TakesTextOnlyAtTheLowWaterMark) {
   auto rig = std::make_unique<Rig>();
   rig->form.SetText(Ctl::Memo1, "AB");
-  rig->seq.StartTransmit();
+  rig->sequencer.StartTransmit();
   rig->Play(1);  // refill 1 takes A: count 99
   EXPECT_EQ(rig->form.Text(Ctl::Memo1), "B");
   EXPECT_EQ(rig->queue.count, 99u);
@@ -232,7 +209,7 @@ TEST(TransmitSequencer, TakesTextOnlyAtTheLowWaterMark) {
 TEST(TransmitSequencer, EveryLineBreakCostsOneBlock) {
   auto rig = std::make_unique<Rig>();
   rig->form.SetText(Ctl::Memo1, "\r\n\r\nE");
-  rig->seq.StartTransmit();
+  rig->sequencer.StartTransmit();
   for (const char* left : {"\n\r\nE", "\r\nE", "\nE", "E", ""}) {
     rig->Play(1);
     EXPECT_EQ(rig->form.Text(Ctl::Memo1), left);
@@ -244,9 +221,9 @@ TEST(TransmitSequencer, EveryLineBreakCostsOneBlock) {
 TEST(TransmitSequencer, ClearTxBufStopsAfterTheQueuedCharacter) {
   auto rig = std::make_unique<Rig>();
   rig->form.SetText(Ctl::Memo1, "AB");
-  rig->seq.StartTransmit();
+  rig->sequencer.StartTransmit();
   rig->Play(2);
-  rig->seq.Button7Click();
+  rig->sequencer.Button7Click();
   EXPECT_EQ(rig->form.Text(Ctl::Memo1), "");
   EXPECT_EQ(rig->form.focus, Ctl::Memo1);
   rig->Play(150);
@@ -261,15 +238,15 @@ TEST(TransmitSequencer, ClearTxBufStopsAfterTheQueuedCharacter) {
 TEST(TransmitSequencer, TuningHoldsTheQueueButKeepsTakingText) {
   auto rig = std::make_unique<Rig>();
   rig->form.SetText(Ctl::Memo1, "\n\nE");
-  rig->seq.StartTransmit();
-  rig->seq.Button1Click();
+  rig->sequencer.StartTransmit();
+  rig->sequencer.Button1Click();
   rig->Play(2 + 3);
   EXPECT_EQ(rig->form.Text(Ctl::Memo1), "");
   EXPECT_EQ(rig->queue.count, 99u);  // E queued, no pixel taken
   EXPECT_EQ(rig->shown, (std::vector<int>{0, 0, 0, 99, 99}));
   for (std::size_t i = 2; i < 5; ++i) EXPECT_EQ(rig->Played(i), Block(rig->blocks.TuneBlock)) << i;
 
-  rig->seq.Button2Click();
+  rig->sequencer.Button2Click();
   rig->Play(3);  // two tune blocks still queued, then E's first pixel
   EXPECT_EQ(rig->Played(7), Block(rig->blocks.SilentBlock));
   EXPECT_EQ(rig->queue.count, 96u);
@@ -279,17 +256,17 @@ TEST(TransmitSequencer, TuningHoldsTheQueueButKeepsTakingText) {
 // next Tx ON sends pixels, with the Tune buttons as after any Tx ON.
 TEST(TransmitSequencer, TxOffEndsTuning) {
   auto rig = std::make_unique<Rig>();
-  rig->seq.StartTransmit();
-  rig->seq.Button1Click();
+  rig->sequencer.StartTransmit();
+  rig->sequencer.Button1Click();
   rig->Play(3);
   ASSERT_EQ(rig->Played(2), Block(rig->blocks.TuneBlock));
-  rig->seq.StopTransmit();
+  rig->sequencer.StopTransmit();
   EXPECT_EQ(rig->station.TuneActive, 0);
   EXPECT_FALSE(rig->form.Enabled(Ctl::Button1));
   EXPECT_FALSE(rig->form.Enabled(Ctl::Button2));
 
   rig->form.SetText(Ctl::Memo1, "E");
-  rig->seq.StartTransmit();
+  rig->sequencer.StartTransmit();
   EXPECT_TRUE(rig->form.Enabled(Ctl::Button1));
   EXPECT_FALSE(rig->form.Enabled(Ctl::Button2));
   const std::size_t from = rig->PlayedBlocks();
@@ -302,7 +279,7 @@ TEST(TransmitSequencer, TxOffEndsTuning) {
 TEST(TransmitSequencer, MorseToneGoesAheadOfThePixelsAndResumesAfterTxOff) {
   auto rig = std::make_unique<Rig>();  // Q0ABC: blocks 0 .. 18
   rig->form.SetText(Ctl::Memo1, "E");
-  rig->seq.StartTransmit();
+  rig->sequencer.StartTransmit();
   rig->cw.SendCwIdent();
   EXPECT_FALSE(rig->form.Enabled(Ctl::Button5));
   rig->Play(2 + 5);  // lead-in, Morse blocks 0 .. 4; refills 6 and 7 queue blocks 5 and 6
@@ -313,13 +290,13 @@ TEST(TransmitSequencer, MorseToneGoesAheadOfThePixelsAndResumesAfterTxOff) {
   for (std::size_t b = 0; b < 5; ++b) EXPECT_EQ(rig->Played(2 + b), morse(b)) << b;
   EXPECT_EQ(rig->queue.count, 99u);  // E taken, no pixel sent
 
-  rig->seq.StopTransmit();
+  rig->sequencer.StopTransmit();
   EXPECT_EQ(rig->station.CwToneActive, 1);
   EXPECT_FALSE(rig->waveOut.CompleteNext());
   rig->waveOut.ClearPlayed();
 
   rig->form.SetText(Ctl::Memo1, "E");
-  rig->seq.StartTransmit();
+  rig->sequencer.StartTransmit();
   // The next Tx ON silences the two queued buffers and goes on from block 7.
   rig->Play(2 + 12);
   for (std::size_t b = 7; b <= 18; ++b) EXPECT_EQ(rig->Played(2 + b - 7), morse(b)) << b;
@@ -341,7 +318,7 @@ TEST(TransmitSequencer, EndOfABeaconTextDrainsThenIdentifiesThenSwitchesOff) {
   rig->station.BeaconActive = 1;
   rig->station.BeaconStopArmed = 1;
   rig->form.SetText(Ctl::Memo1, "E");
-  rig->seq.StartTransmit();
+  rig->sequencer.StartTransmit();
   rig->Play(1);  // takes E
   EXPECT_EQ(rig->station.BeaconActive, 1);
   rig->Play(70);  // count falls to 29
@@ -381,21 +358,21 @@ TEST(TransmitSequencer, EnabledStatesFollowTheModes) {
                        rig->form.Enabled(Ctl::Beaconing1) ? '1' : '0', rig->form.Enabled(Ctl::SetUp1) ? '1' : '0'};
   };
   //                 Tx ON, Tx OFF, Tune On, Tune Off, CW I/D, Record
-  rig->seq.StartTransmit();
+  rig->sequencer.StartTransmit();
   EXPECT_EQ(states(), "011010");
   EXPECT_EQ(menus(), "000");
   EXPECT_FALSE(rig->form.TimerEnabled(Tmr::Timer2));
-  rig->seq.Button1Click();
+  rig->sequencer.Button1Click();
   EXPECT_EQ(states(), "000100");
   EXPECT_EQ(rig->station.TuneActive, 1);
-  rig->seq.Button2Click();
+  rig->sequencer.Button2Click();
   EXPECT_EQ(states(), "011010");
   EXPECT_EQ(rig->station.TuneActive, 0);
   rig->cw.SendCwIdent();
   EXPECT_EQ(states(), "000000");
   rig->Play(2 + 19);  // the whole identification
   EXPECT_EQ(states(), "011010");
-  rig->seq.StopTransmit();
+  rig->sequencer.StopTransmit();
   EXPECT_EQ(states(), "100001");
   EXPECT_EQ(menus(), "111");
   EXPECT_TRUE(rig->form.TimerEnabled(Tmr::Timer2));
@@ -403,8 +380,8 @@ TEST(TransmitSequencer, EnabledStatesFollowTheModes) {
 
   // A recording still open keeps "Record" off after Tx OFF.
   rig->station.RecordingActive = 1;
-  rig->seq.StartTransmit();
-  rig->seq.StopTransmit();
+  rig->sequencer.StartTransmit();
+  rig->sequencer.StopTransmit();
   EXPECT_EQ(states(), "100000");
 }
 
@@ -424,7 +401,7 @@ TEST(TransmitSequencer, CqCall) {
     SCOPED_TRACE(c.callsign);
     auto rig = std::make_unique<Rig>("NONE", c.callsign);
     rig->form.SetText(Ctl::Memo1, c.before);
-    rig->seq.Button6Click();
+    rig->sequencer.Button6Click();
     EXPECT_EQ(rig->form.Text(Ctl::Memo1), c.after);
     if (c.warning) {
       EXPECT_EQ(rig->form.warnings, std::vector<std::string>{c.warning});
@@ -438,7 +415,7 @@ TEST(TransmitSequencer, TypedLettersBecomeCapitals) {
   auto rig = std::make_unique<Rig>();
   const std::pair<char, char> keys[] = {{'a', 'A'}, {'n', 'N'}, {'z', 'Z'}, {'A', 'A'}, {'`', '`'},
                                         {'{', '{'}, {'1', '1'}, {'\r', '\r'}, {'\xe9', '\xe9'}};
-  for (const auto& [key, shown] : keys) EXPECT_EQ(rig->seq.Memo1KeyPress(key), shown) << int(key);
+  for (const auto& [key, shown] : keys) EXPECT_EQ(rig->sequencer.Memo1KeyPress(key), shown) << int(key);
 }
 
 class SendFile : public ::testing::Test {
@@ -457,7 +434,7 @@ class SendFile : public ::testing::Test {
 TEST_F(SendFile, LoadsTheBytesAsTheyStand) {
   const std::string bytes = std::string("CQ de q0abc\r\n\xe9\tK\n", 17);
   rig->form.dialogAnswers.push_back(Write("a.txt", bytes));
-  rig->seq.SendFile2Click();
+  rig->sequencer.SendFile2Click();
   EXPECT_EQ(rig->form.Text(Ctl::Memo1), bytes);
   EXPECT_TRUE(rig->form.warnings.empty());
 }
@@ -467,7 +444,7 @@ TEST_F(SendFile, LoadsTheBytesAsTheyStand) {
 TEST_F(SendFile, TakesAUtf8FileCharacterByCharacter) {
   const std::string bytes = "\u201cCQ\u201d \u2013 5 \u20ac \u00e9\r\n";
   rig->form.dialogAnswers.push_back(Write("u.txt", bytes));
-  rig->seq.SendFile2Click();
+  rig->sequencer.SendFile2Click();
   EXPECT_EQ(rig->form.Text(Ctl::Memo1), "\x1a" "CQ\x1a \x1a 5 \x1a \xe9\r\n");
   EXPECT_TRUE(rig->form.warnings.empty());
 }
@@ -488,7 +465,7 @@ TEST_F(SendFile, RefusesWhatItCannotLoad) {
     SCOPED_TRACE(c.name);
     rig->form.warnings.clear();
     rig->form.dialogAnswers.push_back(c.path);
-    rig->seq.SendFile2Click();
+    rig->sequencer.SendFile2Click();
     EXPECT_EQ(rig->form.Text(Ctl::Memo1), "waiting");
     if (c.warningPart) {
       ASSERT_EQ(rig->form.warnings.size(), 1u);
@@ -499,7 +476,7 @@ TEST_F(SendFile, RefusesWhatItCannotLoad) {
   }
   // Exactly 1 MiB is still a text to send.
   rig->form.dialogAnswers.push_back(Write("edge.txt", std::string(1024 * 1024, 'E')));
-  rig->seq.SendFile2Click();
+  rig->sequencer.SendFile2Click();
   EXPECT_EQ(rig->form.Text(Ctl::Memo1).size(), 1024u * 1024u);
 }
 
