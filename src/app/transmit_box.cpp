@@ -132,6 +132,19 @@ void TransmitBox::keyPressEvent(QKeyEvent* e) {
       cursor.deleteChar();
   }
   QPlainTextEdit::keyPressEvent(e);
+  // A join is no character: an arrow key that stops on one side of it goes
+  // on to the other, so each press steps over one character of the text.
+  if (e->key() == Qt::Key_Right || e->key() == Qt::Key_Left) {
+    QTextCursor moved = textCursor();
+    const QTextBlock at = moved.block();
+    const bool right = e->key() == Qt::Key_Right;
+    if (right ? moved.atBlockEnd() && at.userState() == kJoin && at.next().isValid()
+              : moved.atBlockStart() && at.previous().userState() == kJoin) {
+      moved.movePosition(right ? QTextCursor::NextCharacter : QTextCursor::PreviousCharacter,
+                         e->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+      setTextCursor(moved);
+    }
+  }
 }
 
 }  // namespace glacitype

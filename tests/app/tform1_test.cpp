@@ -506,6 +506,17 @@ TEST_F(WindowTest, ALongTextIsTakenInOrder) {
   for (int i = 0; i < 600; ++i) QTest::keyClick(memo(Ctl::Memo1), Qt::Key_Backspace);
   for (int i = 0; i < 600; ++i) QTest::keyClick(memo(Ctl::Memo1), Qt::Key_Delete);
   EXPECT_EQ(FirstDifference(form.Text(Ctl::Memo1), head.substr(0, 2000 - 599) + tail.substr(599) + "#" + line), "");
+
+  // The arrow keys, with Shift too, step over characters of the text, the
+  // joins between pieces taking no press.
+  form.SetText(Ctl::Memo1, line);
+  for (int i = 0; i < 1500; ++i) QTest::keyClick(memo(Ctl::Memo1), Qt::Key_Right);
+  for (int i = 0; i < 300; ++i) QTest::keyClick(memo(Ctl::Memo1), Qt::Key_Left);
+  form.InsertText(Ctl::Memo1, "%");
+  EXPECT_EQ(FirstDifference(form.Text(Ctl::Memo1), line.substr(0, 1200) + "%" + line.substr(1200)), "");
+  for (int i = 0; i < 1100; ++i) QTest::keyClick(memo(Ctl::Memo1), Qt::Key_Right, Qt::ShiftModifier);
+  memo(Ctl::Memo1)->copy();
+  EXPECT_EQ(FirstDifference(QGuiApplication::clipboard()->text().toStdString(), line.substr(1200, 1100)), "");
 }
 
 TEST_F(WindowTest, TextsCrossTheFormAsLatin1) {
