@@ -3,13 +3,15 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
-#include <QAudioSource>
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
+
+#include <pulse/pulseaudio.h>
 
 #include "common/audio_block.h"
 
@@ -102,9 +104,49 @@ std::vector<std::string> ListAudioDevices() {
 
 // ---- input ----
 
-SoundcardWaveIn::SoundcardWaveIn(std::string device) : wanted_(std::move(device)) {}
+namespace {
+
+// What the server may hold for us while the window thread is busy:
+// 16 blocks, 6 s.
+constexpr std::uint32_t kCaptureQueueBytes = 16 * kBlockBytes;
+constexpr int kSettleMs = 5000;     // for the server to answer a connection
+constexpr int kLeastPullMs = 20;    // between looks when data comes late
+
+}  // namespace
+
+SoundcardWaveIn::SoundcardWaveIn(std::string device) : wanted_(std::move(device)) {
+  puller_.setSingleShot(true);
+  puller_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&puller_, &QTimer::timeout, [this] { Pull(); });
+}
 
 SoundcardWaveIn::~SoundcardWaveIn() { Close(); }
+
+// Runs our main loop until `ready` holds, the connection fails or the
+// server has not answered for kSettleMs.
+bool SoundcardWaveIn::Settle(const std::function<bool()>& ready) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!ready()) {
+    if (Failed() || clock.elapsed() > kSettleMs) {
+      if (error_.empty()) error_ = "the sound server does not answer";
+      return false;
+    }
+    pa_mainloop_prepare(loop_, 100 * 1000);  // us
+    pa_mainloop_poll(loop_);
+    pa_mainloop_dispatch(loop_);
+  }
+  return true;
+}
+
+// Whether the connection or the stream has failed; Error() then says why.
+bool SoundcardWaveIn::Failed() {
+  const bool contextFailed = context_ && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
+  const bool streamFailed = stream_ && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_));
+  if ((contextFailed || streamFailed) && error_.empty())
+    error_ = std::string("the sound input failed: ") + pa_strerror(pa_context_errno(context_));
+  return contextFailed || streamFailed;
+}
 
 bool SoundcardWaveIn::Open(std::uint32_t rate, Completion done) {
   Close();
@@ -112,72 +154,106 @@ bool SoundcardWaveIn::Open(std::uint32_t rate, Completion done) {
   const QAudioDevice d = Find(QAudioDevice::Input, wanted_, error_);
   if (!Usable(d, rate, error_)) return false;
   name_ = Description(d);
-  source_ = std::make_unique<QAudioSource>(d, Format(rate));
-  source_->setBufferSize(kSourceBufferBytes);
+  source_ = Id(d);
+  rate_ = rate;
+  loop_ = pa_mainloop_new();
+  context_ = pa_context_new(pa_mainloop_get_api(loop_), "Glacitype");
+  if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0 ||
+      !Settle([this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; })) {
+    if (error_.empty()) error_ = std::string("the sound server refuses: ") + pa_strerror(pa_context_errno(context_));
+    Close();
+    return false;
+  }
   done_ = std::move(done);
   return true;
 }
 
 void SoundcardWaveIn::Prepare(WaveHeader& h) {
-  if (source_) h.prepared = true;
+  if (context_) h.prepared = true;
 }
 
 void SoundcardWaveIn::Add(WaveHeader& h) {
-  if (source_ && h.prepared && queue_.Push(h)) h.bytesRecorded = 0;
+  if (context_ && h.prepared && queue_.Push(h)) h.bytesRecorded = 0;
 }
 
+// Asks for fragments of a whole block.
 void SoundcardWaveIn::Start() {
-  if (!source_ || started_) return;
-  io_ = source_->start();
-  const std::string failed = StreamError(source_->error());
-  if (!io_ || !failed.empty()) {
-    error_ = failed.empty() ? "the sound input cannot be started" : failed;
-    source_->stop();
-    io_ = nullptr;
+  if (!context_ || stream_) return;
+  const pa_sample_spec spec{PA_SAMPLE_S16LE, rate_, 1};
+  stream_ = pa_stream_new(context_, "Glacitype capture", &spec, nullptr);
+  pa_buffer_attr attr{};
+  attr.maxlength = kCaptureQueueBytes;
+  attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
+  attr.fragsize = kBlockBytes;
+  if (!stream_ ||
+      pa_stream_connect_record(stream_, source_.c_str(), &attr, PA_STREAM_ADJUST_LATENCY) < 0 ||
+      !Settle([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; })) {
+    if (error_.empty()) error_ = "the sound input cannot be started";
+    Stop();
     return;
   }
-  started_ = true;
   fill_ = 0;
-  QObject::connect(io_, &QIODevice::readyRead, io_, [this] { Pull(); });
+  ArmPull();
 }
 
-// Moves what the server has captured into the queued buffers, completing
-// each as it fills.
+// Due when the oldest queued buffer should be full.
+void SoundcardWaveIn::ArmPull() {
+  const WaveHeader* h = queue_.Front();
+  const std::uint32_t left = h ? h->bufferLength - fill_ : kBlockBytes;
+  const int ms = static_cast<int>(static_cast<double>(left) / kBytesPerMs);
+  puller_.start(std::max(ms, kLeastPullMs));
+}
+
+// Lets the server's packets in, then moves what has been captured into the
+// queued buffers, completing each as it fills.
 void SoundcardWaveIn::Pull() {
-  std::array<char, 4096> discard;
-  while (started_ && io_) {
+  if (!stream_) return;
+  while (pa_mainloop_iterate(loop_, 0, nullptr) > 0) {
+  }
+  if (Failed()) {
+    Stop();  // the receive displays stay still; Error() says why
+    return;
+  }
+  const void* data = nullptr;
+  std::size_t n = 0;
+  while (stream_ && pa_stream_readable_size(stream_) > 0 && pa_stream_peek(stream_, &data, &n) == 0 && n > 0) {
+    if (data) Take(static_cast<const char*>(data), n);  // no data: a hole the server left
+    pa_stream_drop(stream_);
+  }
+  if (stream_) ArmPull();
+}
+
+void SoundcardWaveIn::Take(const char* data, std::size_t n) {
+  while (n > 0) {
     WaveHeader* h = queue_.Front();
-    qint64 got;
-    if (!h) {
-      got = io_->read(discard.data(), static_cast<qint64>(discard.size()));  // nowhere to go: lost
-    } else {
-      char* to = reinterpret_cast<char*>(h->data) + fill_;
-      got = io_->read(to, static_cast<qint64>(h->bufferLength - fill_));
-      if (got > 0) fill_ += static_cast<std::uint32_t>(got);
-      if (fill_ == h->bufferLength) {
-        queue_.Pop();
-        h->bytesRecorded = fill_;
-        fill_ = 0;
-        if (done_) done_(*h);
-        continue;
-      }
+    if (!h) return;  // nowhere to go: lost
+    const std::size_t part = std::min<std::size_t>(n, h->bufferLength - fill_);
+    std::memcpy(reinterpret_cast<char*>(h->data) + fill_, data, part);
+    fill_ += static_cast<std::uint32_t>(part);
+    data += part;
+    n -= part;
+    if (fill_ == h->bufferLength) {
+      queue_.Pop();
+      h->bytesRecorded = fill_;
+      fill_ = 0;
+      if (done_) done_(*h);
     }
-    if (got <= 0) break;
   }
 }
 
 void SoundcardWaveIn::Stop() {
-  if (started_) {
-    if (io_) QObject::disconnect(io_, nullptr, nullptr, nullptr);
-    source_->stop();
+  puller_.stop();
+  if (!stream_) return;
+  pa_stream_disconnect(stream_);
+  pa_stream_unref(stream_);
+  stream_ = nullptr;
+  while (pa_mainloop_iterate(loop_, 0, nullptr) > 0) {
   }
-  io_ = nullptr;
-  started_ = false;
 }
 
 void SoundcardWaveIn::Reset() {
-  if (!source_) return;
-  if (started_) Pull();  // take in what has arrived up to now
+  if (!context_) return;
+  Pull();  // take in what has arrived up to now
   Stop();
   if (WaveHeader* h = queue_.Front()) h->bytesRecorded = fill_;
   fill_ = 0;
@@ -185,11 +261,19 @@ void SoundcardWaveIn::Reset() {
 }
 
 void SoundcardWaveIn::Close() {
-  if (source_) Stop();
+  Stop();
   while (queue_.Pop()) {
   }
   fill_ = 0;
-  source_.reset();
+  if (context_) {
+    pa_context_disconnect(context_);
+    pa_context_unref(context_);
+    context_ = nullptr;
+  }
+  if (loop_) {
+    pa_mainloop_free(loop_);
+    loop_ = nullptr;
+  }
 }
 
 // ---- output ----

@@ -11,6 +11,7 @@
 #include <QAudioFormat>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,8 +20,10 @@
 #include "platform/wave/wave_device.h"
 
 class QAudioSink;
-class QAudioSource;
 class QIODevice;
+struct pa_context;
+struct pa_mainloop;
+struct pa_stream;
 
 namespace glacitype::wave {
 
@@ -33,6 +36,13 @@ std::vector<std::string> ListAudioDevices();
 // completed when full. Samples that arrive with no buffer queued are lost.
 // Reset stops capture and hands the buffers back, the oldest with what it
 // had received so far (bytesRecorded); Start opens capture again.
+//
+// Capture talks to PulseAudio through its own client library, on a main
+// loop of ours that runs only when the next buffer is due: the server sends
+// what the source captures as it comes (every 10 ms while another program
+// reads the source at that latency), and the packets wait in the socket
+// until then, so capture wakes the program about once a block. Qt still
+// finds the device.
 class SoundcardWaveIn : public WaveInDevice {
  public:
   // `device` empty: the default input.
@@ -41,7 +51,8 @@ class SoundcardWaveIn : public WaveInDevice {
   SoundcardWaveIn(const SoundcardWaveIn&) = delete;
   SoundcardWaveIn& operator=(const SoundcardWaveIn&) = delete;
 
-  // Fails when there is no such device or it refuses the format.
+  // Fails when there is no such device, it refuses the format, or the
+  // sound server does not answer.
   bool Open(std::uint32_t rate, Completion done) override;
   std::string Name() const override { return name_; }
   std::string Error() const override { return error_; }
@@ -52,18 +63,25 @@ class SoundcardWaveIn : public WaveInDevice {
   void Close() override;
 
  private:
+  bool Settle(const std::function<bool()>& ready);
+  bool Failed();
   void Pull();
+  void Take(const char* data, std::size_t n);
+  void ArmPull();
   void Stop();
 
   std::string wanted_;
+  std::string source_;  // the server's name for the device
   std::string name_;
   std::string error_;
+  std::uint32_t rate_ = 0;
   Completion done_;
   HeaderQueue queue_;
-  std::unique_ptr<QAudioSource> source_;
-  QIODevice* io_ = nullptr;  // owned by source_ while capturing
-  std::uint32_t fill_ = 0;   // bytes already in the oldest queued buffer
-  bool started_ = false;
+  pa_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+  pa_stream* stream_ = nullptr;  // while capturing
+  QTimer puller_;
+  std::uint32_t fill_ = 0;       // bytes already in the oldest queued buffer
 };
 
 // The sound server takes samples straight from the queued buffers and
