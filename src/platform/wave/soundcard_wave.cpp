@@ -14,6 +14,7 @@
 #include <pulse/pulseaudio.h>
 
 #include "common/audio_block.h"
+#include "platform/wave/pulse_loop.h"
 
 namespace glacitype::wave {
 namespace {
@@ -21,7 +22,6 @@ namespace {
 // The whole of the playback in the server: the block playing and one whole
 // block queued beyond it.
 constexpr qsizetype kSinkBufferBytes = 2 * kBlockBytes;  // 743 ms at 11025 Hz
-constexpr qsizetype kSourceBufferBytes = kBlockBytes;    // one block: capture wakes once a block
 constexpr double kBytesPerMs = 2.0 * kSampleRate / 1000.0;
 constexpr int kLeastCheckMs = 5;    // between looks at what the server has played
 constexpr int kMostCheckMs = 200;
@@ -110,6 +110,7 @@ namespace {
 // 16 blocks, 6 s.
 constexpr std::uint32_t kCaptureQueueBytes = 16 * kBlockBytes;
 constexpr int kSettleMs = 5000;     // for the server to answer a connection
+constexpr int kSettleStepMs = 100;  // between looks at the clock meanwhile
 constexpr int kLeastPullMs = 20;    // between looks when data comes late
 
 }  // namespace
@@ -132,9 +133,7 @@ bool SoundcardWaveIn::Settle(const std::function<bool()>& ready) {
       if (error_.empty()) error_ = "the sound server does not answer";
       return false;
     }
-    pa_mainloop_prepare(loop_, 100 * 1000);  // us
-    pa_mainloop_poll(loop_);
-    pa_mainloop_dispatch(loop_);
+    loop_->Run(kSettleStepMs);
   }
   return true;
 }
@@ -156,9 +155,9 @@ bool SoundcardWaveIn::Open(std::uint32_t rate, Completion done) {
   name_ = Description(d);
   source_ = Id(d);
   rate_ = rate;
-  loop_ = pa_mainloop_new();
-  context_ = pa_context_new(pa_mainloop_get_api(loop_), "Glacitype");
-  if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0 ||
+  loop_ = std::make_unique<PulseLoop>();
+  context_ = pa_context_new(loop_->Api(), "Glacitype");
+  if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0 ||
       !Settle([this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; })) {
     if (error_.empty()) error_ = std::string("the sound server refuses: ") + pa_strerror(pa_context_errno(context_));
     Close();
@@ -208,8 +207,7 @@ void SoundcardWaveIn::ArmPull() {
 // queued buffers, completing each as it fills.
 void SoundcardWaveIn::Pull() {
   if (!stream_) return;
-  while (pa_mainloop_iterate(loop_, 0, nullptr) > 0) {
-  }
+  loop_->Run(0);
   if (Failed()) {
     Stop();  // the receive displays stay still; Error() says why
     return;
@@ -247,8 +245,7 @@ void SoundcardWaveIn::Stop() {
   pa_stream_disconnect(stream_);
   pa_stream_unref(stream_);
   stream_ = nullptr;
-  while (pa_mainloop_iterate(loop_, 0, nullptr) > 0) {
-  }
+  loop_->Run(0);
 }
 
 void SoundcardWaveIn::Reset() {
@@ -270,10 +267,7 @@ void SoundcardWaveIn::Close() {
     pa_context_unref(context_);
     context_ = nullptr;
   }
-  if (loop_) {
-    pa_mainloop_free(loop_);
-    loop_ = nullptr;
-  }
+  loop_.reset();
 }
 
 // ---- output ----

@@ -22,10 +22,11 @@
 class QAudioSink;
 class QIODevice;
 struct pa_context;
-struct pa_mainloop;
 struct pa_stream;
 
 namespace glacitype::wave {
+
+class PulseLoop;
 
 // One line per sound device, inputs first: "input: DESCRIPTION [ID]", with
 // " (default)" after the default input and the default output. Empty when
@@ -77,7 +78,7 @@ class SoundcardWaveIn : public WaveInDevice {
   std::uint32_t rate_ = 0;
   Completion done_;
   HeaderQueue queue_;
-  pa_mainloop* loop_ = nullptr;
+  std::unique_ptr<PulseLoop> loop_;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;  // while capturing
   QTimer puller_;
