@@ -67,6 +67,11 @@ Program::Program(Form& f, Station& s, Devices d, std::function<void()> armReceiv
     sequencer.StopTransmit();
     form.Warning("The transmission has been stopped: " + why + ".\nPTT is off.");
   });
+  // A receiving station that has stopped hearing says so once; it goes on
+  // transmitting and keeping its schedule.
+  input.SetFailureHandler([this](const std::string& why) {
+    form.Warning("The sound input has stopped: " + why + ".\nThe receive displays will stay still.");
+  });
   setup.SetAfterReload([this] {
     BuildIdent();
     ptt.ReopenAfterSetUp();

@@ -11,7 +11,7 @@ bool AudioInput::OpenAudioInput(std::uint32_t rate) {
   const bool opened = device_.Open(rate, [this](wave::WaveHeader& h) { OnCaptureBufferFull(h); });
   QueueCaptureBuffers();
   device_.Start();
-  return opened;
+  return opened && device_.Error().empty();
 }
 
 void AudioInput::QueueCaptureBuffers() {

@@ -20,13 +20,16 @@ class AudioInput {
   AudioInput(wave::WaveInDevice& device, Station& station);
 
   // Opens the device and starts capture. False when the device could not be
-  // opened (the device's Error() says why); capture then simply never runs.
+  // opened or started (the device's Error() says why); capture then simply
+  // never runs.
   bool OpenAudioInput(std::uint32_t rate);
   void QueueCaptureBuffers();
   void OnCaptureBufferFull(wave::WaveHeader& header);
   void Reset();                       // waveInReset
   void Start() { device_.Start(); }   // waveInStart
   void CloseAudioInput();
+  // Called, from the event loop, when capture stops for good while started.
+  void SetFailureHandler(wave::Failure failed) { device_.SetFailureHandler(std::move(failed)); }
 
   const AudioBlock& CaptureBlock() const { return captureBlock_; }
   // Called after BlockReady has been raised, so the poll can be armed.

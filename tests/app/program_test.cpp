@@ -120,6 +120,22 @@ TEST(ProgramStartup, ADeviceThatCannotOpenIsNamedAndTheRestRuns) {
   EXPECT_TRUE(form.Enabled(Ctl::Button4));
 }
 
+// The sound server goes away while receiving: one warning says so, and the
+// station still transmits.
+TEST(ProgramReceive, ACaptureThatStopsIsReportedOnceAndTransmitGoesOn) {
+  Rig rig("Q0ABC NONE");
+  rig.Capture(Tone(1000, 8000));
+  rig.program->Timer2Timer();
+  ASSERT_TRUE(rig.form.warnings.empty()) << rig.form.warnings[0];
+  rig.waveIn.Fail("the sound input failed: Connection terminated");
+  EXPECT_FALSE(rig.waveIn.CompleteNext(Tone(1000, 8000).data(), kBlockSamples));
+  EXPECT_EQ(rig.form.warnings, std::vector<std::string>{"The sound input has stopped: the sound input failed: "
+                                                        "Connection terminated.\nThe receive displays will stay still."});
+  rig.form.SetText(Ctl::Memo1, "E");
+  rig.program->sequencer.StartTransmit();
+  EXPECT_EQ(rig.station.TransmitActive, 1);
+}
+
 // A file of one word or none leaves the port empty: it is tried, and a
 // port that cannot be opened says so, as any other does.
 TEST(ProgramStartup, AMissingPortWordIsTriedAndReported) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "common/audio_block.h"
@@ -329,6 +330,54 @@ TEST_F(SoundServerTest, AnOutputThatPlaysNothingIsReportedAsFailed) {
     EXPECT_EQ(failures.size(), 1u);  // reported once
   }
   Pactl({"unload-module", QString::fromStdString(module)});
+}
+
+// As when the sound device or the server goes away mid-run: once the
+// source the capture reads is gone, the failure is reported once, from the
+// event loop, and nothing more is completed.
+TEST_F(SoundServerTest, ACaptureWhoseSourceGoesAwayIsReportedAsFailed) {
+  const std::string sink = Pactl({"load-module", "module-null-sink", "sink_name=glacitype_going", "rate=11025",
+                                  "channels=1", "format=s16le"});
+  const std::string source = Pactl({"load-module", "module-remap-source", "master=glacitype_going.monitor",
+                                    "source_name=glacitype_going_in"});
+  ASSERT_FALSE(sink.empty() || source.empty());
+  // Qt learns of the new source from the server a moment later.
+  const auto listed = [] {
+    const std::vector<std::string> lines = ListAudioDevices();
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const std::string& l) { return l.find("glacitype_going_in") != std::string::npos; });
+  };
+  RunUntil(listed, 3000);
+  SoundcardWaveIn in("glacitype_going_in");
+  std::size_t done = 0;
+  std::vector<std::string> failures;
+  in.SetFailureHandler([&](const std::string& why) { failures.push_back(why); });
+  Buffers b;
+  ASSERT_TRUE(in.Open(kSampleRate, [&](WaveHeader& h) {
+    ++done;
+    in.Prepare(h);
+    in.Add(h);
+  })) << in.Error();
+  for (auto& h : b.headers) {
+    in.Prepare(h);
+    in.Add(h);
+  }
+  in.Start();
+  RunUntil([&] { return done >= 1; }, 5000);
+  ASSERT_GE(done, 1u);
+  Pactl({"unload-module", QString::fromStdString(source)});
+  RunUntil([&] { return !failures.empty(); }, 2000);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].rfind("the sound input failed: ", 0), 0u) << failures[0];
+  EXPECT_EQ(in.Error(), failures[0]);
+  const std::size_t doneAtFailure = done;
+  RunUntil([] { return false; }, 1000);
+  EXPECT_EQ(done, doneAtFailure);
+  EXPECT_EQ(failures.size(), 1u);
+  in.Reset();  // hands back what is queued, and reports nothing more
+  EXPECT_EQ(done, doneAtFailure + 2);
+  EXPECT_EQ(failures.size(), 1u);
+  Pactl({"unload-module", QString::fromStdString(sink)});
 }
 
 TEST_F(SoundServerTest, ResetHandsQueuedBuffersBackInOrder) {

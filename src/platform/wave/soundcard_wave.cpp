@@ -112,6 +112,9 @@ constexpr std::uint32_t kCaptureQueueBytes = 16 * kBlockBytes;
 constexpr int kSettleMs = 5000;     // for the server to answer a connection
 constexpr int kSettleStepMs = 100;  // between looks at the clock meanwhile
 constexpr int kLeastPullMs = 20;    // between looks when data comes late
+// A source that goes away ends the capture, with a warning, rather than
+// moving it to whatever device the server picks.
+constexpr auto kCaptureFlags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
 
 }  // namespace
 
@@ -157,7 +160,9 @@ bool SoundcardWaveIn::Open(std::uint32_t rate, Completion done) {
   rate_ = rate;
   loop_ = std::make_unique<PulseLoop>();
   context_ = pa_context_new(loop_->Api(), "Glacitype");
-  if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0 ||
+  // No server started behind the user's back: with none running, Qt has
+  // found no device before this point.
+  if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
       !Settle([this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; })) {
     if (error_.empty()) error_ = std::string("the sound server refuses: ") + pa_strerror(pa_context_errno(context_));
     Close();
@@ -185,7 +190,7 @@ void SoundcardWaveIn::Start() {
   attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
   attr.fragsize = kBlockBytes;
   if (!stream_ ||
-      pa_stream_connect_record(stream_, source_.c_str(), &attr, PA_STREAM_ADJUST_LATENCY) < 0 ||
+      pa_stream_connect_record(stream_, source_.c_str(), &attr, kCaptureFlags) < 0 ||
       !Settle([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; })) {
     if (error_.empty()) error_ = "the sound input cannot be started";
     Stop();
@@ -209,7 +214,7 @@ void SoundcardWaveIn::Pull() {
   if (!stream_) return;
   loop_->Run(0);
   if (Failed()) {
-    Stop();  // the receive displays stay still; Error() says why
+    Fail();
     return;
   }
   const void* data = nullptr;
@@ -246,6 +251,13 @@ void SoundcardWaveIn::Stop() {
   pa_stream_unref(stream_);
   stream_ = nullptr;
   loop_->Run(0);
+}
+
+// Capture stops for good (the receive displays stay still); the failure is
+// reported from the event loop, never from inside a call on the device.
+void SoundcardWaveIn::Fail() {
+  Stop();
+  QTimer::singleShot(0, &puller_, [this, why = error_] { ReportFailure(why); });
 }
 
 void SoundcardWaveIn::Reset() {

@@ -43,7 +43,8 @@ std::vector<std::string> ListAudioDevices();
 // what the source captures as it comes (every 10 ms while another program
 // reads the source at that latency), and the packets wait in the socket
 // until then, so capture wakes the program about once a block. Qt still
-// finds the device.
+// finds the device. A stream that fails (the server went away, or dropped
+// the stream) stops capture and is reported as a failure.
 class SoundcardWaveIn : public WaveInDevice {
  public:
   // `device` empty: the default input.
@@ -70,6 +71,7 @@ class SoundcardWaveIn : public WaveInDevice {
   void Take(const char* data, std::size_t n);
   void ArmPull();
   void Stop();
+  void Fail();
 
   std::string wanted_;
   std::string source_;  // the server's name for the device

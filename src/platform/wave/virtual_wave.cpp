@@ -84,6 +84,12 @@ void VirtualWaveIn::Close() {
   started_ = false;
 }
 
+void VirtualWaveIn::Fail(const std::string& why) {
+  started_ = false;
+  error_ = why;
+  ReportFailure(why);
+}
+
 std::size_t VirtualWaveIn::Fill(WaveHeader& h, const std::int16_t* samples, std::size_t n) {
   const std::size_t room = h.bufferLength / sizeof(std::int16_t);
   const std::size_t count = std::min(n, room);

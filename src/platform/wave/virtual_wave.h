@@ -88,6 +88,9 @@ class VirtualWaveIn : public WaveInDevice, public VirtualDevice {
   // device does part way through a buffer; a Reset then hands it back with
   // those bytes recorded. False when nothing is queued or not started.
   bool FillPartial(const std::int16_t* samples, std::size_t n);
+  // Capture stops as a sound server that goes away stops it: reported at
+  // once, with `why` as Error().
+  void Fail(const std::string& why);
 
   bool Started() const { return started_; }
 

@@ -12,7 +12,8 @@
 // while the device is paused. An output device also answers whether it
 // can play now, and reports, from the event loop, when it stops playing
 // while open: the stream failed, or no queued buffer has completed for
-// three block periods while it was not paused.
+// three block periods while it was not paused. An input device reports,
+// likewise, when its capture stops for good while started.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +38,22 @@ using Failure = std::function<void(const std::string& why)>;
 // output device counts as failed: three block periods.
 constexpr int kOutputStallMs = 1115;
 
-class WaveInDevice {
+// Reports, once for each failure, with what went wrong.
+class FailureReporting {
+ public:
+  void SetFailureHandler(Failure failed) { failed_ = std::move(failed); }
+
+ protected:
+  ~FailureReporting() = default;
+  void ReportFailure(const std::string& why) {
+    if (failed_) failed_(why);
+  }
+
+ private:
+  Failure failed_;
+};
+
+class WaveInDevice : public FailureReporting {
  public:
   virtual ~WaveInDevice() = default;
   // Opens for `rate` samples per second, mono, 16-bit. On failure returns
@@ -52,7 +68,7 @@ class WaveInDevice {
   virtual void Close() = 0;
 };
 
-class WaveOutDevice {
+class WaveOutDevice : public FailureReporting {
  public:
   virtual ~WaveOutDevice() = default;
   virtual bool Open(std::uint32_t rate, Completion done) = 0;
@@ -66,16 +82,6 @@ class WaveOutDevice {
   virtual void Close() = 0;
   // Whether the device is open and can play now; when not, Error() says why.
   virtual bool Working() = 0;
-  // `failed` is called once for each failure, with what went wrong.
-  void SetFailureHandler(Failure failed) { failed_ = std::move(failed); }
-
- protected:
-  void ReportFailure(const std::string& why) {
-    if (failed_) failed_(why);
-  }
-
- private:
-  Failure failed_;
 };
 
 }  // namespace glacitype::wave
