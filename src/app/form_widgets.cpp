@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadioButton>
 
@@ -26,16 +27,25 @@ void PictureBox::RepaintIfChanged() {
   update();
 }
 
-void PictureBox::paintEvent(QPaintEvent*) {
+void PictureBox::paintEvent(QPaintEvent* e) {
   ++paintCount_;
   QPainter painter(this);
   if (!surface_) {
     painter.fillRect(rect(), Qt::white);
     return;
   }
-  const QImage image(reinterpret_cast<const uchar*>(surface_->Data()), surface_->Width(),
-                     surface_->Height(), surface_->Width() * 4, QImage::Format_RGBX8888);
-  painter.drawImage(0, 0, image);
+  if (shown_.width() != surface_->Width() || shown_.height() != surface_->Height())
+    shown_ = QImage(surface_->Width(), surface_->Height(), QImage::Format_RGB32);
+  const QRect area = e->rect() & QRect(0, 0, surface_->Width(), surface_->Height());
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const std::uint32_t* from = surface_->Data() + static_cast<std::size_t>(y) * surface_->Width();
+    auto* to = reinterpret_cast<std::uint32_t*>(shown_.scanLine(y));
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const std::uint32_t c = from[x];  // 0x00BBGGRR
+      to[x] = 0xff000000u | (c & 0x0000ff00u) | ((c & 0xffu) << 16) | ((c >> 16) & 0xffu);
+    }
+  }
+  painter.drawImage(area.topLeft(), shown_, area);
   if (surface_->Width() < width() || surface_->Height() < height()) {
     painter.fillRect(surface_->Width(), 0, width() - surface_->Width(), height(), Qt::white);
     painter.fillRect(0, surface_->Height(), surface_->Width(), height() - surface_->Height(),

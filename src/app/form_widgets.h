@@ -5,6 +5,7 @@
 
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
 #include <QStringList>
 #include <QWidget>
 
@@ -33,6 +34,11 @@ class PictureBox : public QWidget {
 
  private:
   const PixelSurface* surface_ = nullptr;
+  // The surface's pixels as the screen takes them (0xffRRGGBB), made once
+  // for the surface's size: a paint turns only its own rectangle into it, so
+  // painting neither allocates nor hands a whole-picture conversion to Qt's
+  // threads.
+  QImage shown_;
   std::uint64_t requestedGeneration_ = 0;
   int paintCount_ = 0;
 };
