@@ -7,7 +7,6 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -29,10 +28,6 @@
 #include "station/station_main.h"
 #include "web/station_page.h"
 #include "web/station_state.h"
-
-#ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
@@ -58,21 +53,10 @@ const Subcommand* FindSubcommand(std::string_view name) {
   return nullptr;
 }
 
-// Qt Multimedia closes its PulseAudio connection in an exit-time destructor
-// without the lock of the thread that serves that connection, so a server
-// event arriving just then (a sink going idle after our streams closed) now
-// and then aborts a program that has already closed and written everything.
-// The program therefore ends here, once its own objects are gone: the lines'
-// last drop, the output streams flushed, and no library destructors.
+// However the program ends up here, an open port's lines are dropped last.
 [[noreturn]] void Leave(int status) {
   glacitype::serial::DropGuardedLines();
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(nullptr);
-#ifdef __SANITIZE_ADDRESS__
-  __lsan_do_leak_check();  // what the skipped exit would have checked
-#endif
-  std::_Exit(status);
+  glacitype::wave::EndProcess(status);
 }
 
 int Run(int argc, char** argv) {

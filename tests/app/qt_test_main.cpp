@@ -1,14 +1,15 @@
 // Window tests need a Qt application object; with no display they run on
-// the offscreen platform.
+// the offscreen platform. They end as the program does (EndProcess).
 #include <gtest/gtest.h>
 
 #include <QtGlobal>
 
 #include "app/application.h"
+#include "platform/wave/soundcard_wave.h"
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   glacitype::Application app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  glacitype::wave::EndProcess(RUN_ALL_TESTS());
 }

@@ -416,3 +416,9 @@ TEST_F(SoundServerTest, ListsTheLoopDevicesAsDefaults) {
 
 }  // namespace
 }  // namespace glacitype::wave
+
+// The tests end as the program does, past Qt Multimedia's exit-time teardown.
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  glacitype::wave::EndProcess(RUN_ALL_TESTS());
+}

@@ -9,9 +9,15 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 
 #include <pulse/pulseaudio.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "common/audio_block.h"
 #include "platform/wave/pulse_loop.h"
@@ -89,6 +95,16 @@ std::string StreamError(QAudio::Error e) {
 }
 
 }  // namespace
+
+void EndProcess(int status) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+#ifdef __SANITIZE_ADDRESS__
+  __lsan_do_leak_check();  // what the skipped exit would have checked
+#endif
+  std::_Exit(status);
+}
 
 std::vector<std::string> ListAudioDevices() {
   std::vector<std::string> lines;

@@ -33,6 +33,15 @@ class PulseLoop;
 // there are none (no sound server running).
 std::vector<std::string> ListAudioDevices();
 
+// Ends the process with `status`, once the caller's own objects are closed:
+// the output streams flushed and, in a sanitizer build, the leak check run,
+// but no exit-time destructors of the libraries. Qt Multimedia closes its
+// PulseAudio connection in one of those without the lock of the thread that
+// serves the connection, so a server event arriving just then (a sink
+// going idle after our streams closed) now and then aborts a process that
+// has already closed and written everything.
+[[noreturn]] void EndProcess(int status);
+
 // Each queued buffer is filled with captured samples in queue order and
 // completed when full. Samples that arrive with no buffer queued are lost.
 // Reset stops capture and hands the buffers back, the oldest with what it
