@@ -1,5 +1,6 @@
 // Window tests need a Qt application object; with no display they run on
-// the offscreen platform. They end as the program does (EndProcess).
+// the offscreen platform. They end as the program does (EndProcess), once
+// the application object is gone.
 #include <gtest/gtest.h>
 
 #include <QtGlobal>
@@ -9,7 +10,11 @@
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  glacitype::Application app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  glacitype::wave::EndProcess(RUN_ALL_TESTS());
+  int status = 0;
+  {
+    glacitype::Application app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    status = RUN_ALL_TESTS();
+  }
+  glacitype::wave::EndProcess(status);
 }
