@@ -199,8 +199,8 @@ void SoundcardWaveIn::Add(WaveHeader& h) {
 // Asks for fragments of a whole block.
 void SoundcardWaveIn::Start() {
   if (!context_ || stream_) return;
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, rate_, 1};
-  stream_ = pa_stream_new(context_, "Glacitype capture", &spec, nullptr);
+  const pa_sample_spec format{PA_SAMPLE_S16LE, rate_, 1};
+  stream_ = pa_stream_new(context_, "Glacitype capture", &format, nullptr);
   pa_buffer_attr attr{};
   attr.maxlength = kCaptureQueueBytes;
   attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
