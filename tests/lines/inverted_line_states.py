@@ -11,9 +11,7 @@ key the transmitter.
   inverted_line_states.py GLACITYPE SHIM CASE   exit status 0 if it holds
 """
 import os
-import subprocess
 import sys
-import tempfile
 
 import line_states as ls
 
@@ -82,10 +80,7 @@ def run(program, shim, name):
 
 def main():
     if "GLACITYPE_LINES_SESSION" not in os.environ:
-        with tempfile.TemporaryDirectory(prefix="glacitype-lines-run-") as runtime:
-            os.chmod(runtime, 0o700)
-            env = dict(os.environ, GLACITYPE_LINES_SESSION="1", XDG_RUNTIME_DIR=runtime)
-            return subprocess.call(["dbus-run-session", "--", sys.executable] + sys.argv, env=env)
+        return ls.run_in_own_session()
     program, shim, name = sys.argv[1:4]
     ls.signal.signal(ls.signal.SIGTERM, lambda *_: sys.exit(2))
     faults, stderr = run(program, shim, name)

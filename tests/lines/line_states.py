@@ -348,6 +348,15 @@ def second_program(program, shim):
         first.close()
 
 
+def run_in_own_session():
+    """Runs this script again inside a session bus and runtime folder of its
+    own, where the accessibility bus lives; its exit status."""
+    with tempfile.TemporaryDirectory(prefix="glacitype-lines-run-") as runtime:
+        os.chmod(runtime, 0o700)
+        env = dict(os.environ, GLACITYPE_LINES_SESSION="1", XDG_RUNTIME_DIR=runtime)
+        return subprocess.call(["dbus-run-session", "--", sys.executable] + sys.argv, env=env)
+
+
 def holds(o):
     return (o["opened"] and not o["rts"] and not o["dtr"] and o["dropped"] and o["dtr_first"]
             and o["raised_after"] == 0 and o["ended"] == o["expected_status"])
@@ -355,10 +364,7 @@ def holds(o):
 
 def main():
     if "GLACITYPE_LINES_SESSION" not in os.environ:
-        with tempfile.TemporaryDirectory(prefix="glacitype-lines-run-") as runtime:
-            os.chmod(runtime, 0o700)
-            env = dict(os.environ, GLACITYPE_LINES_SESSION="1", XDG_RUNTIME_DIR=runtime)
-            return subprocess.call(["dbus-run-session", "--", sys.executable] + sys.argv, env=env)
+        return run_in_own_session()
     program, shim, name = sys.argv[1:4]
     # A test run that is stopped must not leave the program or Xvfb behind.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(2))
