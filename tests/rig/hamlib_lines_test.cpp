@@ -1,13 +1,16 @@
 // PTT through Hamlib against a real rigctld with the dummy rig, reached as
 // Hamlib's NET rigctl model: what rigctld itself reports after every step,
-// a rigctld that goes away, and the rigs that cannot be opened.
+// a rigctld that goes away, and the rigs that cannot be opened. Hamlib
+// itself is loaded only when it is needed, and a broken one is an error.
 #include "platform/rig/hamlib_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "platform/serial/line_guard.h"
 
@@ -17,6 +20,15 @@ namespace glacitype::rig {
 namespace {
 
 using serial::PttReading;
+
+// Whether Hamlib's library is in this process's memory.
+bool HamlibMapped() {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find("/libhamlib.so") != std::string::npos) return true;
+  }
+  return false;
+}
 
 RigSetup NetRig(const Rigctld& rigctld) {
   RigSetup setup;
@@ -121,6 +133,63 @@ TEST(HamlibLinesTest, ModelListHoldsHamlibsOwnRigsByMaker) {
   EXPECT_TRUE(std::is_sorted(models.begin(), models.end(), [](const RigModel& a, const RigModel& b) {
     return a.maker != b.maker ? a.maker < b.maker : a.name < b.name;
   }));
+}
+
+// Hamlib and its relocated rig tables cost megabytes of memory that a
+// station keying by a serial line never uses: the library comes in when a
+// rig is opened or the model list is asked for, not before. Each case runs
+// in a program started afresh (a threadsafe death test re-executes it).
+TEST(HamlibLinesTest, HamlibIsLoadedOnlyForAnOpenRigOrTheModelList) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Row {
+    const char* what;
+    void (*step)();
+    const char* mapped;   // before the step, after it
+  };
+  const Row rows[] = {
+      {"a rig set up, not opened", [] { HamlibLines lines(RigSetup{}); }, "mapped 0 0"},
+      {"the model list", [] { ListRigModels(); }, "mapped 0 1"},
+      {"a rigctld's dummy rig opened",
+       [] {
+         Rigctld rigctld;
+         HamlibLines lines(NetRig(rigctld));
+         std::string error;
+         if (lines.Open("COM2", error)) return;
+         std::fprintf(stderr, "not opened: %s\n", error.c_str());
+         std::_Exit(3);
+       },
+       "mapped 0 1"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EXIT(
+        {
+          const bool before = HamlibMapped();
+          row.step();
+          std::fprintf(stderr, "mapped %d %d\n", before, HamlibMapped());
+          std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), row.mapped);
+  }
+}
+
+// A libhamlib.so.4 that lacks Hamlib's functions, found first on the
+// library path: the rig cannot be opened and says why, the model list is
+// empty, and nothing crashes.
+TEST(HamlibLinesTest, AnIncompleteHamlibIsAnErrorNotACrash) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ::setenv("LD_LIBRARY_PATH", GLACITYPE_INCOMPLETE_HAMLIB_DIR, 1);
+  EXPECT_EXIT(
+      {
+        HamlibLines lines(RigSetup{});
+        std::string error;
+        const bool opened = lines.Open("COM2", error);
+        std::fprintf(stderr, "opened %d, %zu models; %s\n", opened, ListRigModels().size(), error.c_str());
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0),
+      "opened 0, 0 models; Hamlib \\(libhamlib\\.so\\.4\\) cannot be loaded: .*undefined symbol");
+  ::unsetenv("LD_LIBRARY_PATH");
 }
 
 }  // namespace
