@@ -31,6 +31,8 @@ for path in /usr/bin/glacitype /usr/share/applications/glacitype.desktop \
   grep -qx "$path" "$work/contents" || { echo "missing from the package: $path"; cat "$work/contents"; exit 1; }
 done
 dpkg-deb -f "$deb" Depends | grep -q "libqt6widgets6" || { echo "Depends lacks the Qt libraries"; exit 1; }
+# Hamlib is needed whether or not dpkg-shlibdeps sees the program link it.
+dpkg-deb -f "$deb" Depends | grep -q "libhamlib4" || { echo "Depends lacks Hamlib"; exit 1; }
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
