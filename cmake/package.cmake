@@ -1,5 +1,6 @@
 # The Debian package, made by CPack: glacitype_<version>_amd64.deb, its
-# dependencies found by dpkg-shlibdeps from the libraries the program links.
+# dependencies found by dpkg-shlibdeps from the libraries the program links,
+# and those named below.
 # Configure with -DCMAKE_INSTALL_PREFIX=/usr for it (scripts/package does).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME glacitype)
@@ -19,8 +20,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The fonts the window is designed in.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+# The fonts the window is designed in, and Hamlib, which the program loads
+# when a rig is used rather than links (dpkg-shlibdeps does not see it).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, libhamlib4 (>= 4.5)")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})

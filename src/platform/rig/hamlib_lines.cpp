@@ -1,5 +1,6 @@
 #include "platform/rig/hamlib_lines.h"
 
+#include <dlfcn.h>
 #include <hamlib/rig.h>
 #include <unistd.h>
 
@@ -17,6 +18,50 @@ namespace {
 constexpr int kDummyModel = 1;       // Hamlib's dummy rig: carries a CM108 PTT alone
 constexpr int kNetRigctlModel = 2;   // a rigctld on the network
 constexpr unsigned kCrashAnswerSeconds = 1;
+constexpr char kHamlib[] = "libhamlib.so.4";
+
+// The program does not link Hamlib: its library, and the rig tables
+// relocated when it is loaded, cost megabytes of memory that a station
+// keying by a serial line never uses. These functions of it are looked up
+// when a rig is first opened or the model list first asked for.
+#define GLACITYPE_HAMLIB_FUNCTIONS(X)                                                          \
+  X(rig_init) X(rig_cleanup) X(rig_open) X(rig_close) X(rig_set_conf) X(rig_token_lookup)      \
+  X(rig_set_cache_timeout_ms) X(rig_set_ptt) X(rig_get_ptt) X(rig_get_freq) X(rig_set_debug)   \
+  X(rigerror2) X(rig_load_all_backends) X(rig_list_foreach)
+
+struct Hamlib {
+#define GLACITYPE_HAMLIB_POINTER(name) decltype(&::name) name = nullptr;
+  GLACITYPE_HAMLIB_FUNCTIONS(GLACITYPE_HAMLIB_POINTER)
+#undef GLACITYPE_HAMLIB_POINTER
+};
+
+// Filled once, by LoadHamlib, before any rig is opened; the crash handler
+// reads it as it is.
+Hamlib hamlib;
+
+// Loads Hamlib the first time; false, and why, if it is missing or lacks
+// one of the functions.
+bool LoadHamlib(std::string& error) {
+  static const std::string failure = [] {
+    void* library = ::dlopen(kHamlib, RTLD_NOW | RTLD_LOCAL);
+    Hamlib found;
+    bool all = library != nullptr;
+#define GLACITYPE_HAMLIB_FIND(name) \
+  all = all && (found.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name)));
+    GLACITYPE_HAMLIB_FUNCTIONS(GLACITYPE_HAMLIB_FIND)
+#undef GLACITYPE_HAMLIB_FIND
+    if (!all) {
+      const std::string why = std::string("Hamlib (") + kHamlib + ") cannot be loaded: " + ::dlerror();
+      if (library) ::dlclose(library);
+      return why;
+    }
+    hamlib = found;
+    hamlib.rig_set_debug(RIG_DEBUG_NONE);
+    return std::string();
+  }();
+  error = failure;
+  return failure.empty();
+}
 
 // The one rig open now, for the crash handler.
 RIG* openRig = nullptr;
@@ -25,10 +70,8 @@ bool openIsCm108 = false;
 unsigned char cm108Off[5] = {};
 
 bool SetConf(RIG* rig, const char* name, const std::string& value) {
-  return rig_set_conf(rig, rig_token_lookup(rig, name), value.c_str()) == RIG_OK;
+  return hamlib.rig_set_conf(rig, hamlib.rig_token_lookup(rig, name), value.c_str()) == RIG_OK;
 }
-
-std::string Error(int code) { return rigerror2(code); }
 
 // Hamlib 4.5 keeps the pointer that setlocale(LC_ALL, NULL) returns across
 // a setlocale of its own, which frees it, unless the locale is "C" (a name
@@ -64,17 +107,18 @@ void DropPtt(int fd) {
     // Not signal-safe, but the process ends either way; the alarm ends it
     // if the rig never answers.
     ::alarm(kCrashAnswerSeconds);
-    rig_set_ptt(rig, RIG_VFO_CURR, RIG_PTT_OFF);
+    hamlib.rig_set_ptt(rig, RIG_VFO_CURR, RIG_PTT_OFF);
   }
 }
 
 }  // namespace
 
-HamlibLines::HamlibLines(RigSetup setup) : setup_(std::move(setup)) { rig_set_debug(RIG_DEBUG_NONE); }
+HamlibLines::HamlibLines(RigSetup setup) : setup_(std::move(setup)) {}
 
 bool HamlibLines::Open(const std::string&, std::string& error) {
   Close();
-  RIG* rig = rig_init(setup_.cm108 ? kDummyModel : setup_.model);
+  if (!LoadHamlib(error)) return false;
+  RIG* rig = hamlib.rig_init(setup_.cm108 ? kDummyModel : setup_.model);
   if (!rig) {
     error = "Hamlib knows no rig model " + std::to_string(setup_.model);
     return false;
@@ -88,16 +132,16 @@ bool HamlibLines::Open(const std::string&, std::string& error) {
     if (setup_.speed > 0) set = set && SetConf(rig, "serial_speed", std::to_string(setup_.speed));
   }
   if (!set) {
-    rig_cleanup(rig);
+    hamlib.rig_cleanup(rig);
     error = "the rig settings are not valid for this model";
     return false;
   }
   // Every read asks the rig itself, so a rig that is gone is noticed.
-  rig_set_cache_timeout_ms(rig, HAMLIB_CACHE_ALL, 0);
+  hamlib.rig_set_cache_timeout_ms(rig, HAMLIB_CACHE_ALL, 0);
   const CLocale c;
-  if (const int code = rig_open(rig); code != RIG_OK) {
-    rig_cleanup(rig);
-    error = Error(code);
+  if (const int code = hamlib.rig_open(rig); code != RIG_OK) {
+    hamlib.rig_cleanup(rig);
+    error = hamlib.rigerror2(code);
     return false;
   }
   rig_ = rig;
@@ -117,7 +161,7 @@ bool HamlibLines::Open(const std::string&, std::string& error) {
 bool HamlibLines::SetRts(bool on) {
   if (!rig_) return false;
   const CLocale c;
-  return rig_set_ptt(rig_, RIG_VFO_CURR, on ? RIG_PTT_ON : RIG_PTT_OFF) == RIG_OK;
+  return hamlib.rig_set_ptt(rig_, RIG_VFO_CURR, on ? RIG_PTT_ON : RIG_PTT_OFF) == RIG_OK;
 }
 
 serial::PttReading HamlibLines::ReadPtt() {
@@ -128,11 +172,11 @@ serial::PttReading HamlibLines::ReadPtt() {
   const CLocale c;
   if (!rig_->caps->get_ptt) {
     freq_t hz = 0;
-    if (rig_->caps->get_freq && rig_get_freq(rig_, RIG_VFO_CURR, &hz) != RIG_OK) return serial::PttReading::Lost;
+    if (rig_->caps->get_freq && hamlib.rig_get_freq(rig_, RIG_VFO_CURR, &hz) != RIG_OK) return serial::PttReading::Lost;
     return serial::PttReading::Unknown;
   }
   ptt_t ptt = RIG_PTT_OFF;
-  if (rig_get_ptt(rig_, RIG_VFO_CURR, &ptt) != RIG_OK) return serial::PttReading::Lost;
+  if (hamlib.rig_get_ptt(rig_, RIG_VFO_CURR, &ptt) != RIG_OK) return serial::PttReading::Lost;
   return ptt == RIG_PTT_OFF ? serial::PttReading::Off : serial::PttReading::On;
 }
 
@@ -140,16 +184,16 @@ double HamlibLines::ReadFrequency() {
   freq_t hz = 0;
   if (!rig_ || setup_.cm108 || !rig_->caps->get_freq) return 0;
   const CLocale c;
-  return rig_get_freq(rig_, RIG_VFO_CURR, &hz) == RIG_OK ? hz : 0;
+  return hamlib.rig_get_freq(rig_, RIG_VFO_CURR, &hz) == RIG_OK ? hz : 0;
 }
 
 void HamlibLines::Close() {
   if (!rig_) return;
   if (openRig == rig_) openRig = nullptr;
   const CLocale c;
-  rig_set_ptt(rig_, RIG_VFO_CURR, RIG_PTT_OFF);
-  rig_close(rig_);
-  rig_cleanup(rig_);
+  hamlib.rig_set_ptt(rig_, RIG_VFO_CURR, RIG_PTT_OFF);
+  hamlib.rig_close(rig_);
+  hamlib.rig_cleanup(rig_);
   rig_ = nullptr;
 }
 
@@ -159,11 +203,11 @@ serial::LineDrop HamlibLines::EmergencyDrop() const {
 }
 
 std::vector<RigModel> ListRigModels() {
-  rig_set_debug(RIG_DEBUG_NONE);
-  static const int loaded = rig_load_all_backends();
-  (void)loaded;
   std::vector<RigModel> models;
-  rig_list_foreach(
+  if (std::string error; !LoadHamlib(error)) return models;
+  static const int loaded = hamlib.rig_load_all_backends();
+  (void)loaded;
+  hamlib.rig_list_foreach(
       [](const rig_caps* caps, rig_ptr_t data) {
         static_cast<std::vector<RigModel>*>(data)->push_back(
             {static_cast<int>(caps->rig_model), caps->mfg_name, caps->model_name});
