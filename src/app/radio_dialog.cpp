@@ -1,6 +1,5 @@
 #include "app/radio_dialog.h"
 
-#include <QAudioDevice>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -9,12 +8,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMediaDevices>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "platform/rig/hamlib_lines.h"
+#include "platform/wave/soundcard_wave.h"
 
 namespace glacitype {
 
@@ -26,11 +25,12 @@ const char* const kDefaultDevice = "(default)";
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QComboBox* SoundBox(const QList<QAudioDevice>& devices, const std::string& chosen) {
+QComboBox* SoundBox(const std::vector<wave::AudioDevice>& devices, bool input, const std::string& chosen) {
   auto* box = new QComboBox;
   box->setEditable(true);
   box->addItem(kDefaultDevice);
-  for (const QAudioDevice& d : devices) box->addItem(d.description());
+  for (const wave::AudioDevice& d : devices)
+    if (d.input == input) box->addItem(Q(d.description));
   box->setCurrentText(chosen.empty() ? QString(kDefaultDevice) : Q(chosen));
   return box;
 }
@@ -90,8 +90,9 @@ RadioDialog::RadioDialog(const RadioSettings& s, std::function<std::string(const
   invertDtr_ = new QCheckBox("Invert &DTR (key on when low)");
   invertDtr_->setChecked(s.invertDtr);
 
-  input_ = SoundBox(QMediaDevices::audioInputs(), s.inputDevice);
-  output_ = SoundBox(QMediaDevices::audioOutputs(), s.outputDevice);
+  const std::vector<wave::AudioDevice> devices = wave::AudioDevices();
+  input_ = SoundBox(devices, true, s.inputDevice);
+  output_ = SoundBox(devices, false, s.outputDevice);
 
   test_ = new QPushButton("&Test PTT");
   result_ = new QLabel;

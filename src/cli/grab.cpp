@@ -232,9 +232,6 @@ int ReceiveLive(const GrabArgs& a, HeadlessGrabber& grabber) {
 }
 
 int GrabLive(const GrabArgs& a, HeadlessGrabber& grabber) {
-  // Qt Multimedia's own chatter (no sound server, ...) would break the one
-  // line on stderr; what matters is in the device's error.
-  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
   // Runs until SIGINT or SIGTERM, caught from the start so that a stop
   // while the device opens ends the run the same way; every grab is whole
   // on disk when written.

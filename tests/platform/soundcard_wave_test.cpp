@@ -341,7 +341,6 @@ TEST_F(SoundServerTest, ACaptureWhoseSourceGoesAwayIsReportedAsFailed) {
   const std::string source = Pactl({"load-module", "module-remap-source", "master=glacitype_going.monitor",
                                     "source_name=glacitype_going_in"});
   ASSERT_FALSE(sink.empty() || source.empty());
-  // Qt learns of the new source from the server a moment later.
   const auto listed = [] {
     const std::vector<std::string> lines = ListAudioDevices();
     return std::any_of(lines.begin(), lines.end(),
@@ -417,7 +416,7 @@ TEST_F(SoundServerTest, ListsTheLoopDevicesAsDefaults) {
 }  // namespace
 }  // namespace glacitype::wave
 
-// The tests end as the program does, past Qt Multimedia's exit-time teardown.
+// The tests end as the program does, past the libraries' exit-time teardown.
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   glacitype::wave::EndProcess(RUN_ALL_TESTS());

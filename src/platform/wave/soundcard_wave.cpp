@@ -1,13 +1,6 @@
 #include "platform/wave/soundcard_wave.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QElapsedTimer>
-#include <QIODevice>
-#include <QMediaDevices>
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -20,79 +13,70 @@
 #endif
 
 #include "common/audio_block.h"
-#include "platform/wave/pulse_loop.h"
 
 namespace glacitype::wave {
 namespace {
 
-// The whole of the playback in the server: the block playing and one whole
-// block queued beyond it.
-constexpr qsizetype kSinkBufferBytes = 2 * kBlockBytes;  // 743 ms at 11025 Hz
 constexpr double kBytesPerMs = 2.0 * kSampleRate / 1000.0;
-constexpr int kLeastCheckMs = 5;    // between looks at what the server has played
-constexpr int kMostCheckMs = 200;
-// A sound server that has been idle may take a second or two to start the
-// first stream: the watchdog allows a new stream this long on top.
-constexpr int kStreamStartMs = 2000;
+constexpr int kStartMs = 5000;  // for the server to set up a stream
+constexpr int kAskMs = 200;     // for it to say where playback is
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
 
-std::string Id(const QAudioDevice& d) { return d.id().toStdString(); }
-std::string Description(const QAudioDevice& d) { return d.description().toStdString(); }
-
-// The device named by `wanted`: its exact id first, then the first whose
-// description or id contains `wanted`, ignoring case. Empty `wanted` is the
-// default device.
-QAudioDevice Find(QAudioDevice::Mode mode, const std::string& wanted, std::string& error) {
-  const char* kind = mode == QAudioDevice::Input ? "input" : "output";
-  const QList<QAudioDevice> all =
-      mode == QAudioDevice::Input ? QMediaDevices::audioInputs() : QMediaDevices::audioOutputs();
+// The device named by `wanted`: its exact name first, then the first whose
+// description or name contains `wanted`, ignoring case. Empty `wanted` is
+// the default device. Null, with `error` set, when there is none.
+const AudioDevice* Find(const std::vector<AudioDevice>& all, bool input, const std::string& wanted,
+                        std::string& error) {
+  const std::string kind = input ? "input" : "output";
+  const auto first = [&](const auto& matches) -> const AudioDevice* {
+    const auto d = std::find_if(all.begin(), all.end(), [&](const AudioDevice& d) { return d.input == input && matches(d); });
+    return d == all.end() ? nullptr : &*d;
+  };
   if (wanted.empty()) {
-    QAudioDevice d = mode == QAudioDevice::Input ? QMediaDevices::defaultAudioInput()
-                                                 : QMediaDevices::defaultAudioOutput();
-    if (d.isNull()) error = std::string("no sound ") + kind + " device (is a sound server running?)";
+    const AudioDevice* d = first([](const AudioDevice& d) { return d.isDefault; });
+    if (!d) error = "no sound " + kind + " device (is a sound server running?)";
     return d;
   }
-  for (const QAudioDevice& d : all)
-    if (Id(d) == wanted) return d;
+  if (const AudioDevice* d = first([&](const AudioDevice& d) { return d.id == wanted; })) return d;
   const std::string w = Lower(wanted);
-  for (const QAudioDevice& d : all)
-    if (Lower(Description(d)).find(w) != std::string::npos || Lower(Id(d)).find(w) != std::string::npos)
-      return d;
-  error = std::string("no sound ") + kind + " device matches \"" + wanted + "\"";
-  return {};
+  const AudioDevice* d = first([&](const AudioDevice& d) {
+    return Lower(d.description).find(w) != std::string::npos || Lower(d.id).find(w) != std::string::npos;
+  });
+  if (!d) error = "no sound " + kind + " device matches \"" + wanted + "\"";
+  return d;
 }
 
-QAudioFormat Format(std::uint32_t rate) {
-  QAudioFormat f;
-  f.setSampleRate(static_cast<int>(rate));
-  f.setChannelCount(1);
-  f.setSampleFormat(QAudioFormat::Int16);
-  return f;
-}
-
-bool Usable(const QAudioDevice& d, std::uint32_t rate, std::string& error) {
-  if (d.isNull()) return false;
-  if (!d.isFormatSupported(Format(rate))) {
-    error = Description(d) + ": does not take " + std::to_string(rate) + " Hz mono 16-bit";
+// Connects `client` and finds the device; false, with `error` set, when
+// either fails.
+bool Reach(PulseClient& client, bool input, const std::string& wanted, std::string& id, std::string& name,
+           std::string& error) {
+  if (!client.Connect()) {
+    error = "no sound " + std::string(input ? "input" : "output") + " device (is a sound server running?): " +
+            client.Error();
     return false;
   }
+  const std::vector<AudioDevice> all = client.Devices();
+  const AudioDevice* d = Find(all, input, wanted, error);
+  if (!d) return false;
+  id = d->id;
+  name = d->description;
   return true;
 }
 
-std::string StreamError(QAudio::Error e) {
-  switch (e) {
-    case QAudio::NoError: return {};
-    case QAudio::OpenError: return "the sound device cannot be opened";
-    case QAudio::IOError: return "the sound device failed";
-    case QAudio::UnderrunError: return {};  // ran dry: ordinary while nothing is queued
-    case QAudio::FatalError: return "the sound system failed";
-  }
-  return "the sound device failed";
-}
+// A stream goes to the device it was opened on or nowhere: one whose
+// device goes away ends with a warning, rather than moving to whatever
+// device the server picks (for playback, perhaps the computer's speakers
+// while the transmitter is keyed). Capture lets the server set the
+// source's latency to the whole-block fragments it asks for; playback sets
+// its own below.
+constexpr auto kPlayFlags = PA_STREAM_DONT_MOVE;
+constexpr auto kCaptureFlags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+
+bool StreamGood(pa_stream* s) { return s && PA_STREAM_IS_GOOD(pa_stream_get_state(s)); }
 
 }  // namespace
 
@@ -106,15 +90,16 @@ void EndProcess(int status) {
   std::_Exit(status);
 }
 
+std::vector<AudioDevice> AudioDevices() {
+  PulseClient client;
+  return client.Connect() ? client.Devices() : std::vector<AudioDevice>{};
+}
+
 std::vector<std::string> ListAudioDevices() {
   std::vector<std::string> lines;
-  const auto add = [&lines](const char* kind, const QList<QAudioDevice>& all, const QAudioDevice& def) {
-    for (const QAudioDevice& d : all)
-      lines.push_back(std::string(kind) + ": " + Description(d) + " [" + Id(d) + "]" +
-                      (d.id() == def.id() ? " (default)" : ""));
-  };
-  add("input", QMediaDevices::audioInputs(), QMediaDevices::defaultAudioInput());
-  add("output", QMediaDevices::audioOutputs(), QMediaDevices::defaultAudioOutput());
+  for (const AudioDevice& d : AudioDevices())
+    lines.push_back(std::string(d.input ? "input" : "output") + ": " + d.description + " [" + d.id + "]" +
+                    (d.isDefault ? " (default)" : ""));
   return lines;
 }
 
@@ -125,12 +110,7 @@ namespace {
 // What the server may hold for us while the window thread is busy:
 // 16 blocks, 6 s.
 constexpr std::uint32_t kCaptureQueueBytes = 16 * kBlockBytes;
-constexpr int kSettleMs = 5000;     // for the server to answer a connection
-constexpr int kSettleStepMs = 100;  // between looks at the clock meanwhile
-constexpr int kLeastPullMs = 20;    // between looks when data comes late
-// A source that goes away ends the capture, with a warning, rather than
-// moving it to whatever device the server picks.
-constexpr auto kCaptureFlags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+constexpr int kLeastPullMs = 20;  // between looks when data comes late
 
 }  // namespace
 
@@ -142,73 +122,46 @@ SoundcardWaveIn::SoundcardWaveIn(std::string device) : wanted_(std::move(device)
 
 SoundcardWaveIn::~SoundcardWaveIn() { Close(); }
 
-// Runs our main loop until `ready` holds, the connection fails or the
-// server has not answered for kSettleMs.
-bool SoundcardWaveIn::Settle(const std::function<bool()>& ready) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!ready()) {
-    if (Failed() || clock.elapsed() > kSettleMs) {
-      if (error_.empty()) error_ = "the sound server does not answer";
-      return false;
-    }
-    loop_->Run(kSettleStepMs);
-  }
-  return true;
-}
-
 // Whether the connection or the stream has failed; Error() then says why.
 bool SoundcardWaveIn::Failed() {
-  const bool contextFailed = context_ && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
-  const bool streamFailed = stream_ && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_));
-  if ((contextFailed || streamFailed) && error_.empty())
-    error_ = std::string("the sound input failed: ") + pa_strerror(pa_context_errno(context_));
-  return contextFailed || streamFailed;
+  const bool failed = !client_->Good() || (stream_ && !StreamGood(stream_));
+  if (failed && error_.empty()) error_ = "the sound input failed: " + client_->Error();
+  return failed;
 }
 
 bool SoundcardWaveIn::Open(std::uint32_t rate, Completion done) {
   Close();
   error_.clear();
-  const QAudioDevice d = Find(QAudioDevice::Input, wanted_, error_);
-  if (!Usable(d, rate, error_)) return false;
-  name_ = Description(d);
-  source_ = Id(d);
-  rate_ = rate;
-  loop_ = std::make_unique<PulseLoop>();
-  context_ = pa_context_new(loop_->Api(), "Glacitype");
-  // No server started behind the user's back: with none running, Qt has
-  // found no device before this point.
-  if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-      !Settle([this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; })) {
-    if (error_.empty()) error_ = std::string("the sound server refuses: ") + pa_strerror(pa_context_errno(context_));
+  client_ = std::make_unique<PulseClient>();
+  if (!Reach(*client_, true, wanted_, source_, name_, error_)) {
     Close();
     return false;
   }
+  rate_ = rate;
   done_ = std::move(done);
   return true;
 }
 
 void SoundcardWaveIn::Prepare(WaveHeader& h) {
-  if (context_) h.prepared = true;
+  if (client_) h.prepared = true;
 }
 
 void SoundcardWaveIn::Add(WaveHeader& h) {
-  if (context_ && h.prepared && queue_.Push(h)) h.bytesRecorded = 0;
+  if (client_ && h.prepared && queue_.Push(h)) h.bytesRecorded = 0;
 }
 
 // Asks for fragments of a whole block.
 void SoundcardWaveIn::Start() {
-  if (!context_ || stream_) return;
+  if (!client_ || stream_) return;
   const pa_sample_spec format{PA_SAMPLE_S16LE, rate_, 1};
-  stream_ = pa_stream_new(context_, "Glacitype capture", &format, nullptr);
+  stream_ = pa_stream_new(client_->Context(), "Glacitype capture", &format, nullptr);
   pa_buffer_attr attr{};
   attr.maxlength = kCaptureQueueBytes;
   attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
   attr.fragsize = kBlockBytes;
-  if (!stream_ ||
-      pa_stream_connect_record(stream_, source_.c_str(), &attr, kCaptureFlags) < 0 ||
-      !Settle([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; })) {
-    if (error_.empty()) error_ = "the sound input cannot be started";
+  if (!stream_ || pa_stream_connect_record(stream_, source_.c_str(), &attr, kCaptureFlags) < 0 ||
+      !client_->Settle([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; }, kStartMs)) {
+    if (error_.empty()) error_ = "the sound input cannot be started: " + client_->Error();
     Stop();
     return;
   }
@@ -228,7 +181,7 @@ void SoundcardWaveIn::ArmPull() {
 // queued buffers, completing each as it fills.
 void SoundcardWaveIn::Pull() {
   if (!stream_) return;
-  loop_->Run(0);
+  client_->Loop().Run(0);
   if (Failed()) {
     Fail();
     return;
@@ -266,7 +219,7 @@ void SoundcardWaveIn::Stop() {
   pa_stream_disconnect(stream_);
   pa_stream_unref(stream_);
   stream_ = nullptr;
-  loop_->Run(0);
+  client_->Loop().Run(0);
 }
 
 // Capture stops for good (the receive displays stay still); the failure is
@@ -277,7 +230,7 @@ void SoundcardWaveIn::Fail() {
 }
 
 void SoundcardWaveIn::Reset() {
-  if (!context_) return;
+  if (!client_) return;
   Pull();  // take in what has arrived up to now
   Stop();
   if (WaveHeader* h = queue_.Front()) h->bytesRecorded = fill_;
@@ -286,98 +239,179 @@ void SoundcardWaveIn::Reset() {
 }
 
 void SoundcardWaveIn::Close() {
-  Stop();
+  if (client_) Stop();
   while (queue_.Pop()) {
   }
   fill_ = 0;
-  if (context_) {
-    pa_context_disconnect(context_);
-    pa_context_unref(context_);
-    context_ = nullptr;
-  }
-  loop_.reset();
+  client_.reset();
 }
 
 // ---- output ----
 
-// The stream's source: reads straight from the queued buffers.
-class SoundcardWaveOut::Feeder : public QIODevice {
- public:
-  explicit Feeder(SoundcardWaveOut& owner) : owner_(owner) {}
-  bool isSequential() const override { return true; }
+namespace {
 
- protected:
-  qint64 readData(char* data, qint64 max) override { return owner_.Read(data, max); }
-  qint64 writeData(const char*, qint64) override { return -1; }
+// The server's buffer: room for the two blocks of the refill cycle (it is
+// never given more), with a stream that starts on a whole block. The
+// server drives the sound card at the buffer's target less two requests:
+// about 20 ms between taking a sample and it being heard, so a buffer
+// completes about when its last sample is heard, and the card is not
+// driven at a latency that costs the server many wake-ups.
+constexpr std::uint32_t kPlayQueueBytes = 4 * kBlockBytes;
+constexpr std::uint32_t kPlayRequestBytes = kBlockBytes;
+constexpr std::uint32_t kPlayTargetBytes = 2 * kPlayRequestBytes + 448;
+constexpr std::uint32_t kPlayStartBytes = kBlockBytes;
+constexpr int kLeastCheckMs = 5;    // between looks at where playback is
+constexpr int kMostCheckMs = 1000;
+// A sound server that has been idle may take a second or two to start the
+// first stream: the watchdog allows a new stream this long on top.
+constexpr int kStreamStartMs = 2000;
 
- private:
-  SoundcardWaveOut& owner_;
-};
+}  // namespace
 
-SoundcardWaveOut::SoundcardWaveOut(std::string device)
-    : wanted_(std::move(device)), feeder_(std::make_unique<Feeder>(*this)) {
+SoundcardWaveOut::SoundcardWaveOut(std::string device) : wanted_(std::move(device)) {
   completer_.setSingleShot(true);
   completer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&completer_, &QTimer::timeout, [this] { CompletePlayed(); });
   watchdog_.setSingleShot(true);
   QObject::connect(&watchdog_, &QTimer::timeout,
                    [this] { Fail("the sound output has played nothing for three block periods"); });
-  // Unbuffered: the stream must not read ahead of what it asks for.
-  feeder_->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 SoundcardWaveOut::~SoundcardWaveOut() { Close(); }
 
+bool SoundcardWaveOut::Connect() {
+  client_ = std::make_unique<PulseClient>();
+  return Reach(*client_, false, wanted_, sink_, name_, error_);
+}
+
 bool SoundcardWaveOut::Open(std::uint32_t rate, Completion done) {
   Close();
   error_.clear();
-  device_ = Find(QAudioDevice::Output, wanted_, error_);
-  if (!Usable(device_, rate, error_)) return false;
-  name_ = Description(device_);
-  format_ = Format(rate);
-  done_ = std::move(done);
+  rate_ = rate;
   paused_ = false;
   failed_ = false;
-  open_ = true;
-  StartStream();
-  if (failed_) {
+  if (!Connect() || !StartStream()) {
     Close();
     return false;
   }
+  done_ = std::move(done);
+  open_ = true;
   return true;
 }
 
-// Each stream gets a sink of its own, which starts with the oldest queued
-// buffer from its start.
-void SoundcardWaveOut::StartStream() {
+// A stream of its own, which starts with the oldest queued buffer from its
+// start; false, with Error() saying why, when the server refuses it.
+bool SoundcardWaveOut::StartStream() {
   refilled_ = false;
   starting_ = true;
   sent_ = 0;
-  offset_ = 0;
   inServer_ = 0;
-  sink_ = std::make_unique<QAudioSink>(device_, format_);
-  sink_->setBufferSize(kSinkBufferBytes);
-  QObject::connect(sink_.get(), &QAudioSink::stateChanged, &completer_, [this] { StreamStateChanged(); });
-  sink_->start(feeder_.get());
-  const std::string failed = StreamError(sink_->error());
-  if (!failed.empty()) Fail(failed);
+  given_ = 0;
+  played_ = 0;
+  const pa_sample_spec format{PA_SAMPLE_S16LE, rate_, 1};
+  stream_ = pa_stream_new(client_->Context(), "Glacitype playback", &format, nullptr);
+  pa_buffer_attr attr{};
+  attr.maxlength = kPlayQueueBytes;
+  attr.tlength = kPlayTargetBytes;
+  attr.prebuf = kPlayStartBytes;
+  attr.minreq = kPlayRequestBytes;
+  attr.fragsize = static_cast<std::uint32_t>(-1);
+  if (!stream_ || pa_stream_connect_playback(stream_, sink_.c_str(), &attr, kPlayFlags, nullptr, nullptr) < 0 ||
+      !client_->Settle([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; }, kStartMs)) {
+    error_ = "the sound output cannot be started: " + client_->Error();
+    EndStream();
+    return false;
+  }
+  Feed();
+  return true;
 }
 
 // Drops what the server holds.
 void SoundcardWaveOut::EndStream() {
   completer_.stop();
   watchdog_.stop();
-  if (!sink_) return;
-  QObject::disconnect(sink_.get(), nullptr, &completer_, nullptr);
-  sink_->stop();
-  sink_.reset();
+  if (!stream_) return;
+  pa_stream_disconnect(stream_);
+  pa_stream_unref(stream_);
+  stream_ = nullptr;
+  client_->Loop().Run(0);
 }
 
-void SoundcardWaveOut::StreamStateChanged() {
-  if (sink_ && sink_->state() == QAudio::StoppedState) {
-    const std::string failed = StreamError(sink_->error());
-    if (!failed.empty()) Fail(failed);
+// Gives the server every queued buffer it does not have yet, whole.
+void SoundcardWaveOut::Feed() {
+  if (!stream_ || paused_ || failed_) return;
+  bool gave = false;
+  while (WaveHeader* h = queue_.At(sent_)) {
+    if (pa_stream_write(stream_, h->data, h->bufferLength, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+      Fail("the sound output failed: " + client_->Error());
+      return;
+    }
+    ++sent_;
+    inServer_ += h->bufferLength;
+    given_ += h->bufferLength;
+    gave = true;
   }
+  if (!gave) return;
+  client_->Loop().Run(0);  // on its way now
+  if (!completer_.isActive()) ArmCompleter();
+}
+
+// How far the server has taken the buffers not yet completed: asks it.
+// False when it does not say.
+bool SoundcardWaveOut::AskPlayed() {
+  pa_operation* op = pa_stream_update_timing_info(stream_, nullptr, nullptr);
+  const bool answered =
+      op && client_->Settle([op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; }, kAskMs) &&
+      pa_operation_get_state(op) == PA_OPERATION_DONE;
+  Drop(op);
+  const pa_timing_info* t = answered ? pa_stream_get_timing_info(stream_) : nullptr;
+  if (!t || t->read_index_corrupt) return false;
+  played_ = t->read_index - (given_ - inServer_);
+  return true;
+}
+
+// Completes, oldest first, every buffer whose last sample the server has
+// taken, then looks again when the next one is due.
+void SoundcardWaveOut::CompletePlayed() {
+  if (!stream_ || paused_ || failed_) return;
+  if (!AskPlayed()) {
+    if (!client_->Good() || !StreamGood(stream_)) {
+      Fail("the sound output failed: " + client_->Error());
+      return;
+    }
+  }
+  bool completed = false;
+  while (!paused_ && sent_ > 0 && played_ >= queue_.Front()->bufferLength) {
+    WaveHeader* h = queue_.Pop();
+    --sent_;
+    played_ -= h->bufferLength;
+    inServer_ -= h->bufferLength;
+    completed = true;
+    if (done_) done_(*h);  // may queue it again, which gives it to the server
+  }
+  if (completed) {
+    starting_ = false;
+    Watch();
+  }
+  if (!paused_ && stream_ && inServer_ > 0 && !completer_.isActive()) ArmCompleter();
+}
+
+// Due when the oldest buffer given to the server should have been taken,
+// at the rate the stream plays.
+void SoundcardWaveOut::ArmCompleter() {
+  const WaveHeader* front = queue_.Front();
+  const std::int64_t left = front ? front->bufferLength - played_ : 0;
+  const int ms = static_cast<int>(static_cast<double>(left) / kBytesPerMs) + 1;
+  completer_.start(std::clamp(ms, kLeastCheckMs, kMostCheckMs));
+}
+
+// While the stream plays and buffers wait, one must complete within
+// kOutputStallMs of the last.
+void SoundcardWaveOut::Watch() {
+  if (paused_ || failed_ || queue_.Empty())
+    watchdog_.stop();
+  else
+    watchdog_.start(kOutputStallMs + (starting_ ? kStreamStartMs : 0));
 }
 
 // Reported from the event loop, never from inside a call on the device, so
@@ -394,83 +428,14 @@ void SoundcardWaveOut::Fail(const std::string& why) {
 
 bool SoundcardWaveOut::Working() {
   if (!open_) return false;
-  if (sink_ && !failed_) return true;
+  if (stream_ && !failed_) return true;
   EndStream();
-  QAudioSink probe(device_, format_);
-  QIODevice* io = probe.start();
-  const std::string failed = io ? StreamError(probe.error()) : "the sound output cannot be started";
-  probe.stop();
-  if (!failed.empty()) {
-    error_ = failed;
-    return false;
-  }
+  if (!client_->Good() && !Connect()) return false;
+  if (!StartStream()) return false;
   failed_ = false;
   error_.clear();
-  if (!paused_) StartStream();
+  if (paused_) EndStream();
   return true;
-}
-
-std::int64_t SoundcardWaveOut::Read(char* data, std::int64_t max) {
-  if (paused_ || failed_) return 0;
-  std::int64_t copied = 0;
-  while (copied < max) {
-    WaveHeader* h = queue_.At(sent_);
-    if (!h) break;
-    const std::int64_t n = std::min<std::int64_t>(max - copied, h->bufferLength - offset_);
-    std::memcpy(data + copied, reinterpret_cast<const char*>(h->data) + offset_, static_cast<std::size_t>(n));
-    copied += n;
-    offset_ += static_cast<std::uint32_t>(n);
-    if (offset_ == h->bufferLength) {
-      ++sent_;
-      offset_ = 0;
-    }
-  }
-  inServer_ += copied;
-  if (copied > 0 && !completer_.isActive()) ArmCompleter();
-  // Nothing to give: the stream stops asking until a buffer is queued.
-  return copied;
-}
-
-// Completes, oldest first, every buffer whose last sample the server has
-// taken from its queue, then looks again when the next one is due.
-void SoundcardWaveOut::CompletePlayed() {
-  if (!sink_ || paused_ || failed_) return;
-  const std::int64_t waiting = std::max<std::int64_t>(0, sink_->bufferSize() - sink_->bytesFree());
-  std::int64_t played = inServer_ - waiting;
-  bool completed = false;
-  while (!paused_ && sent_ > 0 && played >= queue_.Front()->bufferLength) {
-    WaveHeader* h = queue_.Pop();
-    --sent_;
-    played -= h->bufferLength;
-    inServer_ -= h->bufferLength;
-    completed = true;
-    if (done_) done_(*h);
-  }
-  if (completed) {
-    starting_ = false;
-    Watch();
-  }
-  if (!paused_ && inServer_ > 0) ArmCompleter();
-}
-
-// Due when the oldest buffer given to the server should have played, at
-// the rate the stream plays.
-void SoundcardWaveOut::ArmCompleter() {
-  if (!sink_) return;
-  const std::int64_t waiting = std::max<std::int64_t>(0, sink_->bufferSize() - sink_->bytesFree());
-  const WaveHeader* front = queue_.Front();
-  const std::int64_t left = front ? front->bufferLength - (inServer_ - waiting) : 0;
-  const int ms = static_cast<int>(static_cast<double>(left) / kBytesPerMs);
-  completer_.start(std::clamp(ms, kLeastCheckMs, kMostCheckMs));
-}
-
-// While the stream plays and buffers wait, one must complete within
-// kOutputStallMs of the last.
-void SoundcardWaveOut::Watch() {
-  if (paused_ || failed_ || queue_.Empty())
-    watchdog_.stop();
-  else
-    watchdog_.start(kOutputStallMs + (starting_ ? kStreamStartMs : 0));
 }
 
 void SoundcardWaveOut::Prepare(WaveHeader& h) {
@@ -483,8 +448,12 @@ void SoundcardWaveOut::Write(WaveHeader& h) {
   if (!open_ || !h.prepared || !queue_.Push(h)) return;
   if (paused_ || failed_) return;
   if (!watchdog_.isActive()) Watch();
-  // A stream that found nothing to play has stopped asking; new data wakes it.
-  emit feeder_->readyRead();
+  Feed();
+}
+
+void SoundcardWaveOut::Cork(bool hold) {
+  Drop(pa_stream_cork(stream_, hold ? 1 : 0, nullptr, nullptr));
+  client_->Loop().Run(0);
 }
 
 // The server keeps what it holds, unplayed, until the restart.
@@ -497,19 +466,20 @@ void SoundcardWaveOut::Pause() {
     EndStream();  // nothing to hold: an idle station keeps no stream
     return;
   }
-  if (sink_) sink_->suspend();
+  if (stream_) Cork(true);
 }
 
 void SoundcardWaveOut::Restart() {
   if (!open_ || !paused_) return;
   paused_ = false;
   if (failed_) return;
-  if (sink_ && !refilled_) {
-    sink_->resume();
-    if (inServer_ > 0) ArmCompleter();
+  if (stream_ && !refilled_) {
+    Cork(false);
+    Feed();  // what was queued while paused
+    if (inServer_ > 0 && !completer_.isActive()) ArmCompleter();
   } else {
     EndStream();
-    StartStream();
+    if (!StartStream()) Fail(error_);
   }
   Watch();
 }
@@ -517,20 +487,19 @@ void SoundcardWaveOut::Restart() {
 void SoundcardWaveOut::Reset() {
   if (!open_) return;
   EndStream();
-  if (!paused_ && !failed_) StartStream();
   sent_ = 0;
-  offset_ = 0;
   inServer_ = 0;
   queue_.HandBackAll(done_);
+  if (!paused_ && !failed_ && !StartStream()) Fail(error_);
 }
 
 void SoundcardWaveOut::Close() {
   EndStream();
+  client_.reset();
   open_ = false;
   while (queue_.Pop()) {
   }
   sent_ = 0;
-  offset_ = 0;
   inServer_ = 0;
 }
 
