@@ -188,7 +188,8 @@ void SoundcardWaveIn::Pull() {
   }
   const void* data = nullptr;
   std::size_t n = 0;
-  while (stream_ && pa_stream_readable_size(stream_) > 0 && pa_stream_peek(stream_, &data, &n) == 0 && n > 0) {
+  // A peek of an empty stream gives nothing; no separate look at its size.
+  while (stream_ && pa_stream_peek(stream_, &data, &n) == 0 && n > 0) {
     if (data) Take(static_cast<const char*>(data), n);  // no data: a hole the server left
     pa_stream_drop(stream_);
   }
