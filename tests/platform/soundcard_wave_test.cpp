@@ -379,6 +379,40 @@ TEST_F(SoundServerTest, ACaptureWhoseSourceGoesAwayIsReportedAsFailed) {
   Pactl({"unload-module", QString::fromStdString(sink)});
 }
 
+// Likewise for the output: a transmission whose sink goes away stops with
+// one failure, and is not moved to whatever sink the server has left (the
+// computer's speakers, say, with the transmitter keyed).
+TEST_F(SoundServerTest, AnOutputWhoseSinkGoesAwayIsReportedAsFailed) {
+  const std::string sink = Pactl({"load-module", "module-null-sink", "sink_name=glacitype_going_out", "rate=11025",
+                                  "channels=1", "format=s16le"});
+  ASSERT_FALSE(sink.empty());
+  SoundcardWaveOut out("glacitype_going_out");
+  std::size_t done = 0;
+  std::vector<std::string> failures;
+  out.SetFailureHandler([&](const std::string& why) { failures.push_back(why); });
+  ASSERT_TRUE(out.Open(kSampleRate, [&](WaveHeader& h) {
+    ++done;
+    out.Prepare(h);
+    out.Write(h);
+  })) << out.Error();
+  Buffers b;
+  for (auto& h : b.headers) {
+    out.Prepare(h);
+    out.Write(h);
+  }
+  RunUntil([&] { return done >= 1; }, 5000);
+  ASSERT_GE(done, 1u);
+  Pactl({"unload-module", QString::fromStdString(sink)});
+  RunUntil([&] { return !failures.empty(); }, 2000);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].rfind("the sound output failed: ", 0), 0u) << failures[0];
+  const std::size_t doneAtFailure = done;
+  RunUntil([] { return false; }, 1000);
+  EXPECT_EQ(done, doneAtFailure);
+  EXPECT_EQ(failures.size(), 1u);
+  EXPECT_EQ(Pactl({"list", "short", "sink-inputs"}), "") << "the stream went on elsewhere";
+}
+
 TEST_F(SoundServerTest, ResetHandsQueuedBuffersBackInOrder) {
   SoundcardWaveOut out;
   SoundcardWaveIn in;
