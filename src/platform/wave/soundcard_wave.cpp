@@ -78,6 +78,15 @@ constexpr auto kCaptureFlags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_L
 
 bool StreamGood(pa_stream* s) { return s && PA_STREAM_IS_GOOD(pa_stream_get_state(s)); }
 
+// Ends a stream, at once: what the server held of it is dropped.
+void Disconnect(PulseClient& client, pa_stream*& s) {
+  if (!s) return;
+  pa_stream_disconnect(s);
+  pa_stream_unref(s);
+  s = nullptr;
+  client.Loop().Run(0);
+}
+
 }  // namespace
 
 void EndProcess(int status) {
@@ -216,11 +225,7 @@ void SoundcardWaveIn::Take(const char* data, std::size_t n) {
 
 void SoundcardWaveIn::Stop() {
   puller_.stop();
-  if (!stream_) return;
-  pa_stream_disconnect(stream_);
-  pa_stream_unref(stream_);
-  stream_ = nullptr;
-  client_->Loop().Run(0);
+  Disconnect(*client_, stream_);
 }
 
 // Capture stops for good (the receive displays stay still); the failure is
@@ -331,11 +336,7 @@ bool SoundcardWaveOut::StartStream() {
 void SoundcardWaveOut::EndStream() {
   completer_.stop();
   watchdog_.stop();
-  if (!stream_) return;
-  pa_stream_disconnect(stream_);
-  pa_stream_unref(stream_);
-  stream_ = nullptr;
-  client_->Loop().Run(0);
+  if (client_) Disconnect(*client_, stream_);
 }
 
 // Gives the server every queued buffer it does not have yet, whole.
