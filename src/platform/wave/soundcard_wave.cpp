@@ -26,12 +26,14 @@ std::string Lower(std::string s) {
   return s;
 }
 
+std::string Kind(bool input) { return input ? "input" : "output"; }
+
 // The device named by `wanted`: its exact name first, then the first whose
 // description or name contains `wanted`, ignoring case. Empty `wanted` is
 // the default device. Null, with `error` set, when there is none.
 const AudioDevice* Find(const std::vector<AudioDevice>& all, bool input, const std::string& wanted,
                         std::string& error) {
-  const std::string kind = input ? "input" : "output";
+  const std::string kind = Kind(input);
   const auto first = [&](const auto& matches) -> const AudioDevice* {
     const auto d = std::find_if(all.begin(), all.end(), [&](const AudioDevice& d) { return d.input == input && matches(d); });
     return d == all.end() ? nullptr : &*d;
@@ -55,8 +57,7 @@ const AudioDevice* Find(const std::vector<AudioDevice>& all, bool input, const s
 bool Reach(PulseClient& client, bool input, const std::string& wanted, std::string& id, std::string& name,
            std::string& error) {
   if (!client.Connect()) {
-    error = "no sound " + std::string(input ? "input" : "output") + " device (is a sound server running?): " +
-            client.Error();
+    error = "no sound " + Kind(input) + " device (is a sound server running?): " + client.Error();
     return false;
   }
   const std::vector<AudioDevice> all = client.Devices();
