@@ -120,7 +120,11 @@ namespace {
 // What the server may hold for us while the window thread is busy:
 // 16 blocks, 6 s.
 constexpr std::uint32_t kCaptureQueueBytes = 16 * kBlockBytes;
-constexpr int kLeastPullMs = 20;  // between looks when data comes late
+// The server hands a fragment over up to a period of the source after it was
+// captured (5 to 10 ms behind a reader asking for 10 ms): looking this much
+// after a buffer should be full finds it full at the first look, so a block
+// costs one wake-up, and a receive display 30 ms later is not seen.
+constexpr int kPullLateMs = 30;
 
 }  // namespace
 
@@ -179,12 +183,11 @@ void SoundcardWaveIn::Start() {
   ArmPull();
 }
 
-// Due when the oldest queued buffer should be full.
+// Due a little after the oldest queued buffer should be full.
 void SoundcardWaveIn::ArmPull() {
   const WaveHeader* h = queue_.Front();
   const std::uint32_t left = h ? h->bufferLength - fill_ : kBlockBytes;
-  const int ms = static_cast<int>(static_cast<double>(left) / kBytesPerMs);
-  puller_.start(std::max(ms, kLeastPullMs));
+  puller_.start(static_cast<int>(static_cast<double>(left) / kBytesPerMs) + kPullLateMs);
 }
 
 // Lets the server's packets in, then moves what has been captured into the
