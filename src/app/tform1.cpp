@@ -457,8 +457,11 @@ void TForm1::BuildControls() {
 
 void TForm1::BuildTimers() {
   // Intervals in ms: overload indicator, receive poll, Morse keying step,
-  // schedule check, transmitter off after a beacon.
-  constexpr std::array<int, kTimers> intervals = {1, 2, 67, 10000, 7000};
+  // schedule check, transmitter off after a beacon. The receive poll runs
+  // only while a block is ready (ApplyTimer2), so it takes the block at the
+  // event loop's next pass: a 2 ms poll would wake the program once more for
+  // every block.
+  constexpr std::array<int, kTimers> intervals = {1, 0, 67, 10000, 7000};
   for (std::size_t i = 0; i < kTimers; ++i) {
     auto* timer = new QTimer(this);
     timer->setObjectName(QString("Timer%1").arg(i + 1));

@@ -4,8 +4,9 @@ namespace glacitype {
 
 StationForm::StationForm(const Station& station, bool live) : station_(station), live_(live) {
   // Overload indicator, receive poll, Morse keying step, schedule check,
-  // transmitter off after a beacon: the window's intervals, in ms.
-  constexpr std::array<int, 5> intervals = {1, 2, 67, 10000, 7000};
+  // transmitter off after a beacon: the window's intervals, in ms (the
+  // receive poll runs only while a block is ready, see Apply).
+  constexpr std::array<int, 5> intervals = {1, 0, 67, 10000, 7000};
   for (std::size_t i = 0; i < qtimers_.size(); ++i) {
     qtimers_[i].setInterval(intervals[i]);
     QObject::connect(&qtimers_[i], &QTimer::timeout, [this, i] {

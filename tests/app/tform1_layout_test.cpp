@@ -296,7 +296,7 @@ TEST_F(LayoutTest, MainMenuItemsInOrderWithoutShortcuts) {
 
 TEST_F(LayoutTest, TimersHaveTheirIntervalsAndAllStartDisabled) {
   const std::pair<Tmr, int> rows[] = {{Tmr::Timer1, 1},
-                                      {Tmr::Timer2, 2},
+                                      {Tmr::Timer2, 0},
                                       {Tmr::Timer3, 67},
                                       {Tmr::Timer4, 10000},
                                       {Tmr::Timer5, 7000}};

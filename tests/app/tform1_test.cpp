@@ -279,7 +279,7 @@ TEST_F(WindowTest, ReceivePollRunsOnlyWhileABlockWaits) {
   QTimer* timer = form.Timer(Tmr::Timer2);
   form.SetTimer(Tmr::Timer2, true);
   EXPECT_TRUE(form.TimerEnabled(Tmr::Timer2));
-  EXPECT_FALSE(timer->isActive());   // idle: nothing wakes every 2 ms
+  EXPECT_FALSE(timer->isActive());   // idle: a 0 ms poll would spin
 
   form.station().BlockReady = 1;
   form.ArmReceivePoll();
