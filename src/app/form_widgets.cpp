@@ -53,6 +53,24 @@ void PictureBox::paintEvent(QPaintEvent* e) {
   }
 }
 
+void FormLabel::paintEvent(QPaintEvent* e) {
+  // A frame or a picture in the label would be drawn beyond the text.
+  if (frameShape() != QFrame::NoFrame || !pixmap().isNull() || e->rect().intersects(TextArea()))
+    QLabel::paintEvent(e);
+}
+
+QRect FormLabel::TextArea() {
+  if (text() != areaText_ || size() != areaSize_ || font() != areaFont_) {
+    areaText_ = text();
+    areaSize_ = size();
+    areaFont_ = font();
+    const int flags = static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
+    // Two pixels more on every side for the glyphs' antialiased edges.
+    area_ = fontMetrics().boundingRect(contentsRect(), flags, areaText_).adjusted(-2, -2, 2, 2);
+  }
+  return area_;
+}
+
 PanelFrame::PanelFrame(QWidget* parent) : QFrame(parent) {
   setFrameStyle(QFrame::Panel | QFrame::Raised);
   setLineWidth(1);

@@ -1,11 +1,13 @@
 // The window's own kinds of control that Qt has no exact match for: a
-// picture that paints a PixelSurface 1:1, a panel with a centred caption,
-// and a titled group of radio items with an item index.
+// picture that paints a PixelSurface 1:1, a label that lets a picture beneath
+// it change without laying its text out again, a panel with a centred
+// caption, and a titled group of radio items with an item index.
 #pragma once
 
 #include <QFrame>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QStringList>
 #include <QWidget>
 
@@ -41,6 +43,27 @@ class PictureBox : public QWidget {
   QImage shown_;
   std::uint64_t requestedGeneration_ = 0;
   int paintCount_ = 0;
+};
+
+// A label of the form. One lying partly over a picture (the waterfall's
+// frequency labels do, by a pixel) is asked to paint again with every change
+// of the picture; where that change misses its text it has nothing to paint,
+// and laying the text out for it would cost more than the picture itself.
+class FormLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  // Where the text is drawn, kept for the text, size and font it was found
+  // for.
+  QRect TextArea();
+  QString areaText_;
+  QSize areaSize_;
+  QFont areaFont_;
+  QRect area_;
 };
 
 // A raised panel whose caption, if any, is drawn in its middle.

@@ -197,7 +197,7 @@ void TForm1::Register(Ctl c, QWidget* w, const QString& accessibleName) {
 }
 
 QLabel* TForm1::MakeLabel(QWidget* parent, Ctl c, const char* caption, int x, int y) {
-  auto* label = new QLabel(caption, parent);
+  auto* label = new glacitype::FormLabel(caption, parent);
   label->setTextFormat(Qt::PlainText);
   label->move(x, y);
   label->adjustSize();

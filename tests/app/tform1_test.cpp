@@ -583,6 +583,39 @@ TEST_F(WindowTest, PicturesRepaintOnlyWhenTheirSurfaceChanged) {
   EXPECT_EQ(shown.pixelColor(101, 50), QColor(255, 255, 255));
 }
 
+// A label lying over a picture (the waterfall's frequency labels do): when
+// the picture beneath changes the label paints only where its text is, and
+// the screen shows what painting the whole window afresh shows, whatever
+// text it holds.
+TEST(FormLabelTest, OverAChangingPictureItShowsWhatAFreshPaintShows) {
+  QWidget window;
+  window.resize(120, 30);
+  auto* picture = new QWidget(&window);
+  picture->setGeometry(40, 0, 60, 30);
+  picture->setAutoFillBackground(true);
+  auto* label = new glacitype::FormLabel("1348", &window);  // above the picture
+  label->setGeometry(0, 5, 100, 15);
+  window.show();
+  auto screen = [&] {
+    QCoreApplication::processEvents();
+    return window.screen()->grabWindow(window.winId()).toImage().copy(0, 0, 120, 30);
+  };
+  // Short of the picture, across it, none.
+  const char* const texts[] = {"1348", "____________________", ""};
+  int shade = 0;
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    label->setText(text);
+    screen();
+    QPalette p = picture->palette();
+    p.setColor(QPalette::Window, QColor(40, 80, shade += 50));
+    picture->setPalette(p);
+    picture->update();
+    const QImage changed = screen();
+    EXPECT_EQ(changed, window.grab().toImage().convertToFormat(changed.format()));
+  }
+}
+
 TEST_F(WindowTest, ExitClosesTheWindowAndReleasesOnce) {
   ShowAndActivate();
   QSignalSpy closed(&form, &TForm1::closed);
