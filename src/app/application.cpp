@@ -1,14 +1,43 @@
 #include "app/application.h"
 
 #include <QMessageBox>
+#include <QStyleHints>
 
 #include <exception>
 
 namespace glacitype {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  cursorRest_.setSingleShot(true);
+  cursorRest_.setInterval(10000);
+  QObject::connect(&cursorRest_, &QTimer::timeout, [this] {
+    flashMs_ = styleHints()->cursorFlashTime();
+    styleHints()->setCursorFlashTime(0);
+  });
+  cursorRest_.start();
+}
+
+void Application::SetCursorRestMs(int ms) {
+  cursorRest_.setInterval(ms);
+  WakeCursor();
+}
+
+void Application::WakeCursor() {
+  if (flashMs_ > 0) styleHints()->setCursorFlashTime(flashMs_);
+  flashMs_ = 0;
+  cursorRest_.start();
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::InputMethod:
+      WakeCursor();
+      break;
+    default:
+      break;
+  }
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {

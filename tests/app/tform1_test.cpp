@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 
@@ -654,6 +655,42 @@ TEST(ApplicationTest, AnExceptionInAHandlerIsReportedAndTheLoopGoesOn) {
   EXPECT_EQ(later, 1);
   app->SetErrorObserver(nullptr);
   CloseWarningBoxes();
+}
+
+TEST(ApplicationTest, TheCursorRestsWhenNobodyTypesAndBlinksAgainAtAKey) {
+  auto* app = static_cast<glacitype::Application*>(QCoreApplication::instance());
+  const int blink = QGuiApplication::styleHints()->cursorFlashTime();
+  ASSERT_GT(blink, 0);
+  QPlainTextEdit box;
+  box.show();
+  box.activateWindow();
+  box.setFocus();
+  // Timer events reaching the box and its text control: the blink's.
+  struct TimerCount : QObject {
+    int n = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      n += e->type() == QEvent::Timer;
+      return false;
+    }
+  } ticks;
+  box.installEventFilter(&ticks);
+  for (QObject* child : box.findChildren<QObject*>()) child->installEventFilter(&ticks);
+  auto ticksIn = [&](int ms) {
+    ticks.n = 0;
+    QTest::qWait(ms);
+    return ticks.n;
+  };
+
+  app->SetCursorRestMs(50);
+  QTest::qWait(100);
+  EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), 0);
+  EXPECT_EQ(ticksIn(700), 0);
+
+  app->SetCursorRestMs(5000);
+  QTest::keyClick(&box, Qt::Key_A);
+  EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), blink);
+  EXPECT_GT(ticksIn(700), 0);
+  app->SetCursorRestMs(10000);
 }
 
 }  // namespace
