@@ -6,7 +6,7 @@
 #   stop_sound_server        stops it and its monitor reader
 # A recorder on the monitor keeps the idle null sink from stalling the first
 # stream; SOUND_MONITOR_LATENCY_MS sets its latency (the server then wakes
-# that often, and every stream with it).
+# that often, and every stream with it). SOUND_SHM=yes turns shared memory on.
 
 start_sound_server() {
   local dir="$1"
@@ -17,13 +17,16 @@ load-module module-remap-source master=glacitype_loop.monitor source_name=glacit
 set-default-sink glacitype_loop
 set-default-source glacitype_loop_in
 PA
-  # Shared memory off on both sides: the loop moves little data, and memory
-  # blocks shared across many short clients have tripped assertions.
-  echo "enable-shm = no" > "$dir/client.conf"
+  # Shared memory off on both sides unless SOUND_SHM=yes (as a desktop's
+  # server has it): the tests' loop moves little data, and memory blocks
+  # shared across many short clients have tripped assertions.
+  local shm="${SOUND_SHM:-no}" disable=yes
+  [ "$shm" = yes ] && disable=no
+  echo "enable-shm = $shm" > "$dir/client.conf"
   export PULSE_CLIENTCONFIG="$dir/client.conf"
   export PULSE_SERVER="unix:$dir/native"
   HOME="$dir" pulseaudio -n -F "$dir/server.pa" --exit-idle-time=-1 --daemonize=no \
-    --disallow-exit --disable-shm=yes --log-target=file:"$dir/pulse.log" &
+    --disallow-exit --disable-shm=$disable --log-target=file:"$dir/pulse.log" &
   sound_server_pid=$!
   for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
   local latency=()
