@@ -36,29 +36,19 @@ FOUR1_INLINE V Load(const float* p) {
 template <class V>
 FOUR1_INLINE void Store(float* p, V v) { std::memcpy(p, &v, sizeof v); }
 
-// (re, im, ...) -> (im, re, ...); and the real or imaginary part of each
-// complex lane in both of its floats.
+// (re, im, ...) -> (im, re, ...).
 FOUR1_INLINE F4 SwapParts(F4 a) { return __builtin_shufflevector(a, a, 1, 0, 3, 2); }
 FOUR1_INLINE F8 SwapParts(F8 a) { return __builtin_shufflevector(a, a, 1, 0, 3, 2, 5, 4, 7, 6); }
-FOUR1_INLINE F4 RealParts(F4 a) { return __builtin_shufflevector(a, a, 0, 0, 2, 2); }
-FOUR1_INLINE F8 RealParts(F8 a) { return __builtin_shufflevector(a, a, 0, 0, 2, 2, 4, 4, 6, 6); }
-FOUR1_INLINE F4 ImagParts(F4 a) { return __builtin_shufflevector(a, a, 1, 1, 3, 3); }
-FOUR1_INLINE F8 ImagParts(F8 a) { return __builtin_shufflevector(a, a, 1, 1, 3, 3, 5, 5, 7, 7); }
-// The even floats negated: flipping the sign bit is exact.
-typedef std::int32_t I4 __attribute__((vector_size(16)));
-FOUR1_INLINE F4 NegateEven(F4 a) { return reinterpret_cast<F4>(reinterpret_cast<I4>(a) ^ I4{INT32_MIN, 0, INT32_MIN, 0}); }
 // The even floats of a, the odd ones of b: AVX's add-subtract when a and b
 // are a difference and a sum.
 FOUR1_INLINE F8 EvenOdd(F8 a, F8 b) { return __builtin_shufflevector(a, b, 0, 9, 2, 11, 4, 13, 6, 15); }
 
 // A twiddle (wr, wi) for every complex lane as two factors: (wr, wr), and
-// (-wi, wi) in four lanes or (wi, wi) in eight.
+// (-wi, wi) in four lanes or (wi, wi) in eight, as the tables keep them.
 template <class V>
 struct Twiddles {
   V re, im;
 };
-FOUR1_INLINE Twiddles<F4> Factors(F4 w) { return {RealParts(w), NegateEven(ImagParts(w))}; }
-FOUR1_INLINE Twiddles<F8> Factors(F8 w) { return {RealParts(w), ImagParts(w)}; }
 
 // The textbook product t = (wr a.re - wi a.im, wr a.im + wi a.re), bit for
 // bit. Four lanes add (wr, wr) a and (-wi, wi) swapped a: negating a factor
@@ -107,15 +97,23 @@ struct Work {
   float* scratch;            // the stages between the first and the last
   float* out;                // the result
   const std::uint16_t* rev;  // bit-reversed indices
-  const float* w;            // twiddle pairs
+  const float* re;           // twiddle factors, two floats per twiddle
+  const float* im;
 };
+
+// The factors of the twiddles at pair p and on, one per complex lane.
+template <class V>
+FOUR1_INLINE Twiddles<V> Factors(const float* re, const float* im, std::size_t p) {
+  return {Load<V>(re + 2 * p), Load<V>(im + 2 * p)};
+}
 
 // The bit reversal and stages 1 and 2, four complex values c0 .. c3 at a
 // time. Value c_i of group j is input rev(4j + i) = rev(4j) + rev(i); taking
 // c0 c2 and c1 c3 straight from there sets out both sides of the two
 // butterflies of stage 1.
 FOUR1_INLINE void FirstStages(Work k, F4) {
-  const Twiddles<F4> w1 = Factors(Broadcast<F4>(k.w + 2)), w2 = Factors(Load<F4>(k.w + 4));
+  const Twiddles<F4> w1{Broadcast<F4>(k.re + 2), Broadcast<F4>(k.im + 2)},
+      w2 = Factors<F4>(k.re, k.im, 2);
   constexpr std::size_t r1 = Four1::kPoints / 2, r2 = Four1::kPoints / 4;  // rev(1), rev(2)
   for (std::size_t j = 0; j < Four1::kPoints / 4; ++j) {
     const std::size_t b = k.rev[4 * j];
@@ -132,10 +130,11 @@ FOUR1_INLINE void FirstStages(Work k, F4) {
 
 // The bit reversal and stages 1, 2 and 4, eight complex values at a time.
 FOUR1_INLINE void FirstStages(Work k, F8) {
-  const F4 pair2 = Load<F4>(k.w + 4);
-  const Twiddles<F8> w1 = Factors(Broadcast<F8>(k.w + 2)),
-                     w2 = Factors(__builtin_shufflevector(pair2, pair2, 0, 1, 2, 3, 0, 1, 2, 3)),
-                     w4 = Factors(Load<F8>(k.w + 8));
+  const Twiddles<F4> pairs2 = Factors<F4>(k.re, k.im, 2);
+  const Twiddles<F8> w1{Broadcast<F8>(k.re + 2), Broadcast<F8>(k.im + 2)},
+      w2{__builtin_shufflevector(pairs2.re, pairs2.re, 0, 1, 2, 3, 0, 1, 2, 3),
+         __builtin_shufflevector(pairs2.im, pairs2.im, 0, 1, 2, 3, 0, 1, 2, 3)},
+      w4 = Factors<F8>(k.re, k.im, 4);
   constexpr std::size_t r1 = Four1::kPoints / 2, r2 = Four1::kPoints / 4, r4 = Four1::kPoints / 8;
   for (std::size_t j = 0; j < Four1::kPoints / 8; ++j) {
     const std::size_t b = k.rev[8 * j];
@@ -157,19 +156,18 @@ FOUR1_INLINE void FirstStages(Work k, F8) {
 // butterfly of stage 2h needs only the two of stage h that wrote its inputs,
 // so both stages run on four registers before they go back to memory.
 template <class V>
-FOUR1_INLINE void TwoStages(const float* from, float* to, std::size_t h, const float* w) {
+FOUR1_INLINE void TwoStages(const float* from, float* to, std::size_t h, const Work& k) {
   constexpr std::size_t lanes = sizeof(V) / sizeof(float);
-  const float* w1 = w + 2 * h;  // stage h
-  const float* w2 = w + 4 * h;  // stage 2h
   for (std::size_t g = 0; g < 2 * Four1::kPoints; g += 8 * h) {
     for (std::size_t m = g; m < g + 2 * h; m += lanes) {
       V a0 = Load<V>(from + m), a1 = Load<V>(from + 2 * h + m);
       V a2 = Load<V>(from + 4 * h + m), a3 = Load<V>(from + 6 * h + m);
-      const Twiddles<V> t1 = Factors(Load<V>(w1 + m - g));
+      const std::size_t p = (m - g) / 2;  // the first twiddle of these lanes
+      const Twiddles<V> t1 = Factors<V>(k.re, k.im, h + p);  // stage h
       Butterfly(a0, a1, t1);
       Butterfly(a2, a3, t1);
-      Butterfly(a0, a2, Factors(Load<V>(w2 + m - g)));
-      Butterfly(a1, a3, Factors(Load<V>(w2 + 2 * h + m - g)));
+      Butterfly(a0, a2, Factors<V>(k.re, k.im, 2 * h + p));  // stage 2h
+      Butterfly(a1, a3, Factors<V>(k.re, k.im, 3 * h + p));
       Store(to + m, a0);
       Store(to + 2 * h + m, a1);
       Store(to + 4 * h + m, a2);
@@ -180,11 +178,11 @@ FOUR1_INLINE void TwoStages(const float* from, float* to, std::size_t h, const f
 
 // The last stage alone, h = kPoints / 2: one group.
 template <class V>
-FOUR1_INLINE void LastStage(const float* from, float* to, const float* w) {
+FOUR1_INLINE void LastStage(const float* from, float* to, const Work& k) {
   constexpr std::size_t lanes = sizeof(V) / sizeof(float), h = Four1::kPoints / 2;
   for (std::size_t m = 0; m < 2 * h; m += lanes) {
     V l = Load<V>(from + m), a = Load<V>(from + 2 * h + m);
-    Butterfly(l, a, Factors(Load<V>(w + 2 * h + m)));
+    Butterfly(l, a, Factors<V>(k.re, k.im, h + m / 2));
     Store(to + m, l);
     Store(to + 2 * h + m, a);
   }
@@ -200,8 +198,8 @@ FOUR1_INLINE void Stages(Work k) {
   FirstStages(k, V{});
   std::size_t h = lanes;  // the first stages merged groups of this many values
   for (; 4 * h <= Four1::kPoints; h *= 4)
-    TwoStages<V>(k.scratch, 4 * h == Four1::kPoints ? k.out : k.scratch, h, k.w);
-  if (h < Four1::kPoints) LastStage<V>(k.scratch, k.out, k.w);
+    TwoStages<V>(k.scratch, 4 * h == Four1::kPoints ? k.out : k.scratch, h, k);
+  if (h < Four1::kPoints) LastStage<V>(k.scratch, k.out, k);
 }
 
 void FourLanes(Work k) { Stages<F4>(k); }
@@ -234,8 +232,10 @@ Four1::Four1(Lanes lanes) : lanes_(lanes == Lanes::kEight ? Widest() : Lanes::kF
     const float wpi = static_cast<float>(std::sin(static_cast<double>(theta)));
     float wr = 1.0f, wi = 0.0f;
     for (std::size_t m = 0; m < h; ++m) {
-      twiddles_[2 * (h + m)] = wr;
-      twiddles_[2 * (h + m) + 1] = wi;
+      const std::size_t p = 2 * (h + m);
+      re_[p] = re_[p + 1] = wr;
+      im_[p] = lanes_ == Lanes::kEight ? wi : -wi;  // negating is exact
+      im_[p + 1] = wi;
       // Single-precision steps in this order keep every twiddle identical to
       // the in-place recurrence.
       const float old = wr;
@@ -246,7 +246,7 @@ Four1::Four1(Lanes lanes) : lanes_(lanes == Lanes::kEight ? Widest() : Lanes::kF
 }
 
 void Four1::Transform(float* data) {
-  const Work k{data, scratch_.data(), data, reversed_.data(), twiddles_.data()};
+  const Work k{data, scratch_.data(), data, reversed_.data(), re_.data(), im_.data()};
 #ifdef FOUR1_EIGHT_LANES
   if (lanes_ == Lanes::kEight) return EightLanes(k);
 #endif

@@ -36,9 +36,12 @@ class Four1 {
 
  private:
   // Stage h (half the length of the sub-transforms merged there) uses the
-  // twiddles (wr, wi) of m = 0 .. h - 1, kept as the pairs h + m (pair 0
-  // unused): 16 KiB, so they and the data stay in the L1 cache together.
-  alignas(32) std::array<float, 2 * kPoints> twiddles_{};
+  // twiddles (wr, wi) of m = 0 .. h - 1, kept at h + m (0 unused) as the
+  // factors a butterfly multiplies by: (wr, wr) and (-wi, wi), or (wi, wi)
+  // for eight lanes. Kept so, no butterfly spends shuffles taking a twiddle
+  // apart.
+  alignas(32) std::array<float, 2 * kPoints> re_{};
+  alignas(32) std::array<float, 2 * kPoints> im_{};
   // k with its kBits bits reversed.
   std::array<std::uint16_t, kPoints> reversed_{};
   // The stages work here between reading the frame and writing the result.
