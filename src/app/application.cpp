@@ -6,10 +6,15 @@
 #include <exception>
 
 namespace glacitype {
+namespace {
+
+constexpr int kCursorRestMs = 10000;
+
+}  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   cursorRest_.setSingleShot(true);
-  cursorRest_.setInterval(10000);
+  cursorRest_.setInterval(kCursorRestMs);
   QObject::connect(&cursorRest_, &QTimer::timeout, [this] {
     flashMs_ = styleHints()->cursorFlashTime();
     styleHints()->setCursorFlashTime(0);

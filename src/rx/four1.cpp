@@ -1,7 +1,6 @@
 #include "rx/four1.h"
 
 #include <cmath>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 
