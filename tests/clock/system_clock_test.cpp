@@ -12,6 +12,14 @@
 namespace glacitype {
 namespace {
 
+// The whole seconds of the clock the program reads. std::time reads the
+// kernel's coarse clock, which can lag a tick behind it across a second.
+std::time_t WholeSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
+
 // The stamp of the wall-clock fields `offset` seconds east of UTC.
 TimeStamp StampAt(std::time_t when, long offset) {
   const std::time_t shifted = when + offset;
@@ -34,10 +42,10 @@ TEST(SystemClock, ReadsLocalWallClockTime) {
     ASSERT_EQ(::setenv("TZ", zone, 1), 0);
     ::tzset();
     const SystemClock clock;
-    const std::time_t before = std::time(nullptr);
+    const std::time_t before = WholeSeconds();
     const TimeStamp first = clock.Now();
     const TimeStamp second = clock.Now();
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = WholeSeconds();
     EXPECT_GE(first, StampAt(before, offset));
     EXPECT_LT(second, StampAt(after, offset) + kStampsPerSecond);
     EXPECT_LE(first, second);
@@ -50,9 +58,9 @@ TEST(SystemClock, ReadsLocalWallClockTime) {
 // The UTC clock reads the fields gmtime gives, whatever the time zone.
 TEST(UtcClock, ReadsUniversalTime) {
   const UtcClock clock;
-  const std::time_t before = std::time(nullptr);
+  const std::time_t before = WholeSeconds();
   const TimeStamp now = clock.Now();
-  const std::time_t after = std::time(nullptr);
+  const std::time_t after = WholeSeconds();
   std::tm utc{};
   gmtime_r(&before, &utc);
   const TimeStamp low = ToTimeStamp({utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour,
