@@ -92,8 +92,8 @@ class SoundcardWaveIn : public WaveInDevice {
 // event loop, once the server has taken its last sample to play; the
 // device asks the server where it is when a buffer is due, not before. A
 // stream starts, and after running dry starts again, once the server holds
-// a little more than one block, which the two buffers of the refill cycle
-// always give it. Pause holds the stream where it is, with what the server
+// one whole block, which the two buffers of the refill cycle always give
+// it. Pause holds the stream where it is, with what the server
 // held; Restart goes on from there, unless a queued buffer was prepared
 // again (to be refilled in place) meanwhile: then the server's copy is
 // stale and the queued buffers play again from the start of the oldest.
