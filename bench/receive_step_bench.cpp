@@ -149,6 +149,51 @@ void BM_Four1Transform(benchmark::State& state) {
 }
 BENCHMARK(BM_Four1Transform)->Arg(4)->Arg(8);
 
+// Frames side by side, as the analyse subcommand runs them; per_frame is the
+// time of one frame's transform.
+void BM_Four1SideBySide(benchmark::State& state) {
+  const Four1 four1(state.range(0) == 8 ? Four1::Lanes::kEight : Four1::Lanes::kFour);
+  if (state.range(0) == 8 && four1.LanesUsed() != Four1::Lanes::kEight) {
+    state.SkipWithError("no AVX2 on this CPU");
+    return;
+  }
+  const std::size_t lanes = four1.SideBySide();
+  const std::vector<float> frame = RandomFrame();
+  std::vector<float> input(frame.size() * lanes);
+  for (std::size_t k = 0; k < frame.size(); ++k)
+    std::fill_n(input.begin() + static_cast<std::ptrdiff_t>((2 * four1.Reversed(k / 2) + k % 2) * lanes), lanes, frame[k]);
+  std::vector<float> x = input;
+  for (auto _ : state) {
+    x = input;
+    four1.TransformSideBySide(x.data());
+    benchmark::DoNotOptimize(x.data());
+  }
+  state.counters["per_frame"] = benchmark::Counter(static_cast<double>(lanes),
+                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Four1SideBySide)->Arg(4)->Arg(8);
+
+// The columns of whole blocks side by side, as the analyse subcommand takes
+// them (window, transform and powers); per_block is the time of one block.
+void BM_ColumnsSideBySide(benchmark::State& state) {
+  Analyser analyser;
+  analyser.SetConstants();
+  analyser.FillWindowTable();
+  std::vector<AudioBlock> blocks;
+  for (std::size_t i = 0; i < 128; ++i) blocks.push_back(TestBlock(i));
+  std::vector<SpectrumColumn> columns(Four1::kMostSideBySide);
+  const std::size_t lanes = analyser.SideBySide();
+  std::size_t at = 0;
+  for (auto _ : state) {
+    analyser.ColumnsSideBySide(blocks.data() + at, lanes, columns.data());
+    at = (at + lanes) % blocks.size();
+    benchmark::DoNotOptimize(columns.data());
+  }
+  state.counters["per_block"] = benchmark::Counter(static_cast<double>(lanes),
+                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ColumnsSideBySide);
+
 void BM_FftwTransform(benchmark::State& state) {
   const std::vector<float> input = RandomFrame();
   auto* x = fftwf_alloc_complex(2048);

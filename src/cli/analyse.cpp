@@ -108,7 +108,7 @@ int RunAnalyse(const std::vector<std::string>& args) {
     const std::size_t n = std::min(left, kRunBlocks);
     const auto want = static_cast<sf_count_t>(n * kBlockSamples);
     cut = sf_read_short(wav, run.front().data(), want) != want;
-    for (std::size_t b = 0; b < n && !cut; ++b) rx->RecordStep(run[b], sink);
+    if (!cut) rx->RecordSteps(run.data(), n, sink);
     left -= n;
   }
   const std::string readError = sf_strerror(wav);

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace glacitype {
 
-Analyser::Analyser() : transformContext_(&four1_) {}
+Analyser::Analyser(Four1::Lanes lanes) : four1_(lanes), transformContext_(&four1_) {}
 
 void Analyser::SetConstants() {
   FftLength = 2048;
@@ -91,6 +92,104 @@ ANALYSER_CLONES void Powers(const float* __restrict x, float scale, float* __res
 
 void Analyser::ExtractColumn(SpectrumColumn& column) const {
   Powers(FftBuffer.data() + 2 * FirstBin, FftScale, column.data());
+}
+
+namespace {
+
+// Every second sample of each block, windowed, as the real parts of point
+// rev(k) side by side; the imaginary parts are 0.
+template <std::size_t kLanes>
+void WindowSideBySide(const std::int16_t* const* blocks, const float* __restrict w, const Four1& four1,
+                      float* __restrict batch) {
+  for (std::size_t k = 0; k < Analyser::kFrameSamples; ++k) {
+    float* point = batch + 2 * four1.Reversed(k) * kLanes;
+    for (std::size_t f = 0; f < kLanes; ++f) {
+      point[f] = static_cast<float>(blocks[f][2 * k]) * w[k];
+      point[kLanes + f] = 0.0f;
+    }
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define ANALYSER_EIGHT_LANES 1
+// The same for eight frames on AVX2, eight points at a time: a register
+// holds eight points of one frame, and three rounds of shuffles turn the
+// eight of them into eight registers of one point each.
+__attribute__((target("avx2"))) void WindowEightSideBySide(const std::int16_t* const* blocks, const float* w,
+                                                            const Four1& four1, float* batch) {
+  typedef float F8 __attribute__((vector_size(32)));
+  typedef std::int16_t S8 __attribute__((vector_size(16)));
+  typedef std::int16_t S16 __attribute__((vector_size(32)));
+  const F8 zero{};
+  for (std::size_t k = 0; k < Analyser::kFrameSamples; k += 8) {
+    F8 wk, r[8], a[8], b[8];
+    std::memcpy(&wk, w + k, sizeof wk);
+    for (std::size_t f = 0; f < 8; ++f) {
+      S16 raw;
+      std::memcpy(&raw, blocks[f] + 2 * k, sizeof raw);
+      const S8 even = __builtin_shufflevector(raw, raw, 0, 2, 4, 6, 8, 10, 12, 14);
+      r[f] = __builtin_convertvector(even, F8) * wk;
+    }
+    for (std::size_t f = 0; f < 8; f += 2) {  // frames f, f + 1 at points 0 1, 4 5 | 2 3, 6 7
+      a[f] = __builtin_shufflevector(r[f], r[f + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+      a[f + 1] = __builtin_shufflevector(r[f], r[f + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    for (std::size_t f = 0; f < 8; f += 4) {  // four frames at points 0 4 | 1 5 | 2 6 | 3 7
+      for (std::size_t i = 0; i < 2; ++i) {
+        b[f + 2 * i] = __builtin_shufflevector(a[f + i], a[f + i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        b[f + 2 * i + 1] = __builtin_shufflevector(a[f + i], a[f + i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+      }
+    }
+    for (std::size_t p = 0; p < 4; ++p) {  // all eight frames at points p and p + 4
+      const F8 lo = __builtin_shufflevector(b[p], b[p + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+      const F8 hi = __builtin_shufflevector(b[p], b[p + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+      float* at = batch + 2 * four1.Reversed(k + p) * 8;
+      std::memcpy(at, &lo, sizeof lo);
+      std::memcpy(at + 8, &zero, sizeof zero);
+      at = batch + 2 * four1.Reversed(k + p + 4) * 8;
+      std::memcpy(at, &hi, sizeof hi);
+      std::memcpy(at + 8, &zero, sizeof zero);
+    }
+  }
+}
+#endif
+
+// The powers of frames [0, n) as Powers forms them, from the batch.
+template <std::size_t kLanes>
+ANALYSER_CLONES void PowersSideBySide(const float* __restrict batch, std::uint32_t first, float scale,
+                                      std::size_t n, SpectrumColumn* __restrict columns) {
+  for (std::size_t j = 0; j < kColumnElements; ++j) {
+    const float* point = batch + 2 * (first + j) * kLanes;
+    float power[kLanes];
+    for (std::size_t f = 0; f < kLanes; ++f) {
+      const double re = point[f] / scale, im = point[kLanes + f] / scale;
+      power[f] = static_cast<float>((re * re + im * im) / 2.0);
+    }
+    for (std::size_t f = 0; f < n; ++f) columns[f][j] = power[f];
+  }
+}
+
+}  // namespace
+
+std::size_t Analyser::ColumnsSideBySide(const AudioBlock* blocks, std::size_t n, SpectrumColumn* columns) {
+  static_assert(OverlapFactor == 1, "side by side, each block is one frame of its own");
+  static const AudioBlock kSilence{};  // the lanes no block fills
+  const std::size_t lanes = four1_.SideBySide();
+  n = std::min(n, lanes);
+  const std::int16_t* frames[Four1::kMostSideBySide];
+  for (std::size_t f = 0; f < lanes; ++f) frames[f] = f < n ? blocks[f].data() : kSilence.data();
+#ifdef ANALYSER_EIGHT_LANES
+  if (lanes == 8) {
+    WindowEightSideBySide(frames, WindowTable.data(), four1_, sideBySide_.data());
+    four1_.TransformSideBySide(sideBySide_.data());
+    PowersSideBySide<8>(sideBySide_.data(), FirstBin, FftScale, n, columns);
+    return n;
+  }
+#endif
+  WindowSideBySide<4>(frames, WindowTable.data(), four1_, sideBySide_.data());
+  four1_.TransformSideBySide(sideBySide_.data());
+  PowersSideBySide<4>(sideBySide_.data(), FirstBin, FftScale, n, columns);
+  return n;
 }
 
 void Analyser::UseTransform(TransformFn fn, void* context) {

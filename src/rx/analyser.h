@@ -25,7 +25,8 @@ class Analyser {
   // A transform of kFrameSamples interleaved complex values in place.
   using TransformFn = void (*)(float* data, void* context);
 
-  Analyser();
+  // lanes: the widest butterflies to use (the CPU's own by default).
+  explicit Analyser(Four1::Lanes lanes = Four1::Widest());
 
   // The constants, always to the same values.
   void SetConstants();
@@ -43,6 +44,14 @@ class Analyser {
   // two squares measures the bin whatever the phase of the signal, on the
   // same scale as a component at 45 degrees.
   void ExtractColumn(SpectrumColumn& column) const;
+
+  // Columns of whole blocks, as a recording's blocks are analysed: up to
+  // SideBySide() of blocks[0 .. n) side by side, one frame each, through
+  // the window and the transform at once. columns[b] gets block b's
+  // column, bit for bit what ComputeSpectrum and ExtractColumn give it.
+  // Returns how many blocks it took; the overload test is not made.
+  std::size_t ColumnsSideBySide(const AudioBlock* blocks, std::size_t n, SpectrumColumn* columns);
+  std::size_t SideBySide() const { return four1_.SideBySide(); }
 
   // Replaces the transform (a yardstick to measure against); a null fn
   // puts the analyser's own back.
@@ -62,6 +71,9 @@ class Analyser {
   static void OwnTransform(float* data, void* context);
 
   Four1 four1_;
+  // The frames side by side (Four1::TransformSideBySide's layout); filled
+  // only by ColumnsSideBySide, so the live receiver never touches it.
+  alignas(64) std::array<float, 2 * kFrameSamples * Four1::kMostSideBySide> sideBySide_;
   TransformFn transform_ = &OwnTransform;
   void* transformContext_ = nullptr;
 };

@@ -207,6 +207,81 @@ void FourLanes(Work k) { Stages<F4>(k); }
 FOUR1_EIGHT void EightLanes(Work k) { Stages<F8>(k); }
 #endif
 
+// Point k of every frame side by side: the real parts in one register, the
+// imaginary parts in the next.
+template <class V>
+struct Point {
+  V re, im;
+};
+
+template <class V>
+FOUR1_INLINE Point<V> PointAt(const float* batch, std::size_t k) {
+  constexpr std::size_t lanes = sizeof(V) / sizeof(float);
+  return {Load<V>(batch + 2 * k * lanes), Load<V>(batch + (2 * k + 1) * lanes)};
+}
+template <class V>
+FOUR1_INLINE void PutPoint(float* batch, std::size_t k, Point<V> x) {
+  constexpr std::size_t lanes = sizeof(V) / sizeof(float);
+  Store(batch + 2 * k * lanes, x.re);
+  Store(batch + (2 * k + 1) * lanes, x.im);
+}
+
+// The textbook butterfly in every lane with twiddle p, the same for all:
+// no shuffle at all.
+template <class V>
+FOUR1_INLINE void Butterfly(Point<V>& l, Point<V>& a, const Work& k, std::size_t p) {
+  const float wr = k.re[2 * p], wi = k.im[2 * p + 1];
+  const V tr = wr * a.re - wi * a.im, ti = wr * a.im + wi * a.re;
+  a = {l.re - tr, l.im - ti};
+  l = {l.re + tr, l.im + ti};
+}
+
+// Stages h and 2h on the groups of 4h points from point `from` to `to`, two
+// at a time as TwoStages runs them.
+template <class V>
+FOUR1_INLINE void TwoStagesSideBySide(float* batch, std::size_t from, std::size_t to, std::size_t h, const Work& k) {
+  for (std::size_t g = from; g < to; g += 4 * h) {
+    for (std::size_t m = g; m < g + h; ++m) {
+      Point<V> a0 = PointAt<V>(batch, m), a1 = PointAt<V>(batch, m + h);
+      Point<V> a2 = PointAt<V>(batch, m + 2 * h), a3 = PointAt<V>(batch, m + 3 * h);
+      const std::size_t p = m - g;
+      Butterfly(a0, a1, k, h + p);
+      Butterfly(a2, a3, k, h + p);
+      Butterfly(a0, a2, k, 2 * h + p);
+      Butterfly(a1, a3, k, 3 * h + p);
+      PutPoint(batch, m, a0);
+      PutPoint(batch, m + h, a1);
+      PutPoint(batch, m + 2 * h, a2);
+      PutPoint(batch, m + 3 * h, a3);
+    }
+  }
+}
+
+// The stages in place on frames already in bit-reversed order. The stages
+// up to sub-transforms of kLocal points run one stretch of kLocal points at
+// a time, which stays in the first-level cache; a butterfly needs only the
+// outputs of its own stretch, so the bits are those of stage after stage.
+template <class V>
+FOUR1_INLINE void SideBySideStages(float* batch, const Work& k) {
+  constexpr std::size_t n = Four1::kPoints, kLocal = 256;
+  std::size_t h = 1;
+  for (std::size_t from = 0; from < n; from += kLocal)
+    for (h = 1; 4 * h <= kLocal; h *= 4) TwoStagesSideBySide<V>(batch, from, from + kLocal, h, k);
+  for (; 4 * h <= n; h *= 4) TwoStagesSideBySide<V>(batch, 0, n, h, k);
+  for (std::size_t m = 0; h < n && m < h; ++m) {  // the last stage alone
+    Point<V> l = PointAt<V>(batch, m), a = PointAt<V>(batch, m + h);
+    Butterfly(l, a, k, h + m);
+    PutPoint(batch, m, l);
+    PutPoint(batch, m + h, a);
+  }
+}
+
+void FourSideBySide(float* batch, const Work& k) { SideBySideStages<F4>(batch, k); }
+
+#ifdef FOUR1_EIGHT_LANES
+FOUR1_EIGHT void EightSideBySide(float* batch, const Work& k) { SideBySideStages<F8>(batch, k); }
+#endif
+
 }  // namespace
 
 Four1::Lanes Four1::Widest() {
@@ -242,6 +317,14 @@ Four1::Four1(Lanes lanes) : lanes_(lanes == Lanes::kEight ? Widest() : Lanes::kF
       wi = wi * wpr + old * wpi + wi;
     }
   }
+}
+
+void Four1::TransformSideBySide(float* batch) const {
+  const Work k{nullptr, nullptr, nullptr, reversed_.data(), re_.data(), im_.data()};
+#ifdef FOUR1_EIGHT_LANES
+  if (lanes_ == Lanes::kEight) return EightSideBySide(batch, k);
+#endif
+  FourSideBySide(batch, k);
 }
 
 void Four1::Transform(float* data) {

@@ -34,6 +34,21 @@ class Four1 {
   // in place: X[k] = sum over n of x[n] e^(+2 pi i n k / kPoints).
   void Transform(float* data);
 
+  // Frames transformed side by side, one in each lane of the butterflies:
+  // eight where the CPU has AVX2, four otherwise. Each lane runs the
+  // textbook butterflies alone, so no value changes lanes; where many
+  // frames wait (a whole recording) this is the quicker way.
+  static constexpr std::size_t kMostSideBySide = 8;
+  std::size_t SideBySide() const { return lanes_ == Lanes::kEight ? 8 : 4; }
+  // Transforms SideBySide() frames in place. batch holds for each point
+  // the real parts of every frame, then their imaginary parts: frame f's
+  // point k is (batch[2kL + f], batch[(2k + 1)L + f]), L = SideBySide().
+  // The frames come in with point k at Reversed(k), as the textbook's swaps
+  // leave them (whoever fills the batch puts each point there at no cost),
+  // and the results leave in natural order.
+  void TransformSideBySide(float* batch) const;
+  std::size_t Reversed(std::size_t k) const { return reversed_[k]; }
+
  private:
   // Stage h (half the length of the sub-transforms merged there) uses the
   // twiddles (wr, wi) of m = 0 .. h - 1, kept at h + m (0 unused) as the

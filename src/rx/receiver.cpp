@@ -1,5 +1,6 @@
 #include "rx/receiver.h"
 
+#include <array>
 #include <string>
 
 namespace glacitype {
@@ -84,12 +85,13 @@ void Receiver::ReceiveStep(const AudioBlock& CaptureBlock, RecordSink* sink, Tim
   }
 }
 
-void Receiver::RecordStep(const AudioBlock& CaptureBlock, RecordSink& sink) {
-  analyser_.CaptureReadPos = 0;
-  while (analyser_.CaptureReadPos < kBlockSamples) {
-    analyser_.ComputeSpectrum(CaptureBlock);
-    analyser_.ExtractColumn(column_);
-    sink.AppendRecord(column_);
+void Receiver::RecordSteps(const AudioBlock* blocks, std::size_t n, RecordSink& sink) {
+  std::array<SpectrumColumn, Four1::kMostSideBySide> columns;
+  while (n > 0) {
+    const std::size_t took = analyser_.ColumnsSideBySide(blocks, n, columns.data());
+    for (std::size_t b = 0; b < took; ++b) sink.AppendRecord(columns[b]);
+    blocks += took;
+    n -= took;
   }
 }
 

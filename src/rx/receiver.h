@@ -6,6 +6,7 @@
 // indicator and the Sensitivity and Threshold track bars.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -54,10 +55,10 @@ class Receiver {
   // UTC, kept for every column it is drawn into (0: unknown).
   void ReceiveStep(const AudioBlock& CaptureBlock, RecordSink* sink, TimeStamp captured = 0);
 
-  // The columns of one block alone, bit for bit those ReceiveStep hands
-  // on, without drawing the pictures or the overload indicator: what a
-  // recording of the block holds.
-  void RecordStep(const AudioBlock& CaptureBlock, RecordSink& sink);
+  // The columns of blocks[0 .. n) alone, in order, bit for bit those
+  // ReceiveStep hands on, without drawing the pictures or the overload
+  // indicator: what a recording of the blocks holds.
+  void RecordSteps(const AudioBlock* blocks, std::size_t n, RecordSink& sink);
 
   void Timer1Timer();       // overload indicator back to green
   void TrackBar1Change();   // Sensitivity: gain = Position^2 x 0.00001

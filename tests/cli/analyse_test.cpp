@@ -67,12 +67,15 @@ struct Collect : RecordSink {
 };
 
 TEST_F(AnalyseTest, WritesTheLiveReceiversColumnsOnePerCompleteBlock) {
-  const auto samples = SweepSamples(5, 1000);  // the partial block is dropped
+  // Blocks are analysed side by side, eight or four at a time: 19 makes
+  // whole groups and a last one short of blocks on either width.
+  constexpr std::size_t kBlocks = 19;
+  const auto samples = SweepSamples(kBlocks, 1000);  // the partial block is dropped
   std::string error;
   ASSERT_TRUE(wave::WriteWav(Path("in.wav"), samples, error)) << error;
   ASSERT_EQ(RunAnalyse({Path("in.wav"), "-o", Path("store.dat")}), 0);
   const auto bytes = ReadBytes(Path("store.dat"));
-  ASSERT_EQ(bytes.size(), 5u * 1024u);
+  ASSERT_EQ(bytes.size(), kBlocks * 1024u);
   EXPECT_FALSE(fs::exists(Path("store.dat.part")));
 
   MemoryForm form;
@@ -80,18 +83,18 @@ TEST_F(AnalyseTest, WritesTheLiveReceiversColumnsOnePerCompleteBlock) {
   Receiver rx(form, station);
   rx.ConfigureAnalyser({});
   Collect live;
-  for (std::size_t b = 0; b < 5; ++b) {
+  for (std::size_t b = 0; b < kBlocks; ++b) {
     AudioBlock block;
     std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(b * kBlockSamples), kBlockSamples, block.begin());
     rx.ReceiveStep(block, &live);
   }
-  for (std::size_t r = 0; r < 5; ++r)
+  for (std::size_t r = 0; r < kBlocks; ++r)
     for (std::size_t j = 0; j < 256; ++j)
       ASSERT_EQ(std::bit_cast<std::uint32_t>(LittleEndianFloat(bytes, 1024 * r + 4 * j)),
                 std::bit_cast<std::uint32_t>(live.columns[r][j]))
           << "record " << r << " element " << j;
   // Record r holds the tone at bin 360 + r (element 115 + r).
-  for (std::size_t r = 0; r < 5; ++r) EXPECT_GT(LittleEndianFloat(bytes, 1024 * r + 4 * (115 + r)), 1e4f);
+  for (std::size_t r = 0; r < kBlocks; ++r) EXPECT_GT(LittleEndianFloat(bytes, 1024 * r + 4 * (115 + r)), 1e4f);
 }
 
 TEST_F(AnalyseTest, ShortInputGivesAnEmptyRecording) {

@@ -227,8 +227,64 @@ TEST_P(Four1Lanes, BitIdenticalToTheTextbookLoopOnRandomInput) {
   }
 }
 
+// Frames side by side: each lane holds the textbook's bits for its frame
+// alone, whatever its neighbours hold.
+TEST_P(Four1Lanes, SideBySideEveryFrameIsBitIdenticalToTheTextbookLoop) {
+  const Four1 four1(GetParam());
+  if (four1.LanesUsed() != GetParam()) GTEST_SKIP() << "this CPU has no AVX2: eight lanes not run";
+  const std::size_t lanes = four1.SideBySide();
+  std::mt19937 gen(20261222);
+  std::normal_distribution<float> noise(0.0f, 8000.0f);
+  std::vector<std::vector<float>> frames(lanes, std::vector<float>(4096));
+  for (std::size_t f = 0; f < lanes; ++f)
+    for (std::size_t k = 0; k < 4096; ++k) frames[f][k] = (f % 2 == 1 && k % 2 == 1) ? 0.0f : noise(gen);
+  std::vector<float> batch(4096 * lanes);
+  for (std::size_t f = 0; f < lanes; ++f)
+    for (std::size_t k = 0; k < 4096; ++k) batch[(2 * four1.Reversed(k / 2) + k % 2) * lanes + f] = frames[f][k];
+  four1.TransformSideBySide(batch.data());
+  for (std::size_t f = 0; f < lanes; ++f) {
+    TextbookFour1(frames[f].data());
+    for (std::size_t k = 0; k < 4096; ++k)
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(batch[k * lanes + f]), std::bit_cast<std::uint32_t>(frames[f][k]))
+          << "frame " << f << " float " << k;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, Four1Lanes, ::testing::Values(Four1::Lanes::kFour, Four1::Lanes::kEight),
                          [](const auto& info) { return info.param == Four1::Lanes::kFour ? "FourLanes" : "EightLanes"; });
+
+// Whole blocks side by side give the columns one block at a time gives,
+// also for a last group short of blocks, whose empty lanes write nothing.
+TEST_P(Four1Lanes, ColumnsSideBySideAreTheColumnsOfOneBlockAtATime) {
+  Analyser sideBySide(GetParam()), single(GetParam());
+  if (sideBySide.SideBySide() != (GetParam() == Four1::Lanes::kEight ? 8u : 4u))
+    GTEST_SKIP() << "this CPU has no AVX2: eight lanes not run";
+  for (Analyser* a : {&sideBySide, &single}) {
+    a->SetConstants();
+    a->FillWindowTable();
+  }
+  std::mt19937 gen(7);
+  std::uniform_int_distribution<int> sample(-32768, 32767);
+  const std::size_t blocks = sideBySide.SideBySide() + 3;
+  std::vector<AudioBlock> in(blocks);
+  for (AudioBlock& b : in)
+    for (std::int16_t& v : b) v = static_cast<std::int16_t>(sample(gen));
+  std::vector<SpectrumColumn> got(blocks);
+  got.back()[0] = -1.0f;  // the lane past the blocks leaves this alone
+  std::size_t done = sideBySide.ColumnsSideBySide(in.data(), blocks, got.data());
+  ASSERT_EQ(done, sideBySide.SideBySide());
+  ASSERT_EQ(sideBySide.ColumnsSideBySide(in.data() + done, 2, got.data() + done), 2u);
+  EXPECT_EQ(got.back()[0], -1.0f);
+  for (std::size_t b = 0; b + 1 < blocks; ++b) {
+    single.CaptureReadPos = 0;
+    single.ComputeSpectrum(in[b]);
+    SpectrumColumn want;
+    single.ExtractColumn(want);
+    for (std::size_t j = 0; j < want.size(); ++j)
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(got[b][j]), std::bit_cast<std::uint32_t>(want[j]))
+          << "block " << b << " element " << j;
+  }
+}
 
 TEST(Four1Transform, ExponentIsPositive) {
   Four1 four1;
