@@ -6,7 +6,7 @@
 
 namespace glacitype {
 
-Analyser::Analyser(Four1::Lanes lanes) : four1_(lanes), transformContext_(&four1_) {}
+Analyser::Analyser(Four1::Lanes lanes) : four1_(lanes), transformContext_(this) {}
 
 void Analyser::SetConstants() {
   FftLength = 2048;
@@ -181,13 +181,13 @@ std::size_t Analyser::ColumnsSideBySide(const AudioBlock* blocks, std::size_t n,
 #ifdef ANALYSER_EIGHT_LANES
   if (lanes == 8) {
     WindowEightSideBySide(frames, WindowTable.data(), four1_, sideBySide_.data());
-    four1_.TransformSideBySide(sideBySide_.data());
+    four1_.TransformSideBySide(sideBySide_.data(), {FirstBin, LastBin});
     PowersSideBySide<8>(sideBySide_.data(), FirstBin, FftScale, n, columns);
     return n;
   }
 #endif
   WindowSideBySide<4>(frames, WindowTable.data(), four1_, sideBySide_.data());
-  four1_.TransformSideBySide(sideBySide_.data());
+  four1_.TransformSideBySide(sideBySide_.data(), {FirstBin, LastBin});
   PowersSideBySide<4>(sideBySide_.data(), FirstBin, FftScale, n, columns);
   return n;
 }
@@ -195,7 +195,7 @@ std::size_t Analyser::ColumnsSideBySide(const AudioBlock* blocks, std::size_t n,
 void Analyser::UseTransform(TransformFn fn, void* context) {
   if (fn == nullptr) {
     transform_ = &OwnTransform;
-    transformContext_ = &four1_;
+    transformContext_ = this;
     return;
   }
   transform_ = fn;
@@ -203,7 +203,9 @@ void Analyser::UseTransform(TransformFn fn, void* context) {
 }
 
 void Analyser::OwnTransform(float* data, void* context) {
-  static_cast<Four1*>(context)->Transform(data);
+  // Only the column's bins are read, so only those are worked out.
+  auto* analyser = static_cast<Analyser*>(context);
+  analyser->four1_.Transform(data, {analyser->FirstBin, analyser->LastBin});
 }
 
 }  // namespace glacitype

@@ -35,8 +35,9 @@ class Analyser {
   void FillWindowTable();
 
   // One frame from CaptureBlock starting at CaptureReadPos: assembly,
-  // window, transform into FftBuffer. Returns true when a decimated sample
-  // lay beyond +-kOverloadLimit.
+  // window, transform into FftBuffer (bins FirstBin .. LastBin; the
+  // others, which no column reads, are left unfinished). Returns true when
+  // a decimated sample lay beyond +-kOverloadLimit.
   bool ComputeSpectrum(const AudioBlock& CaptureBlock);
 
   // Bins FirstBin .. LastBin of FftBuffer as power: each component divided

@@ -67,6 +67,9 @@ FOUR1_INLINE void Butterfly(V& l, V& a, Twiddles<V> w) {
   a = l - t;
   l = l + t;
 }
+// Its sum alone, where nobody reads the difference.
+template <class V>
+FOUR1_INLINE void Sum(V& l, V a, Twiddles<V> w) { l = l + Product(w, a); }
 
 // Complex values of a frame, each moved whole as one 8-byte word.
 typedef double D2 __attribute__((vector_size(16)));
@@ -98,6 +101,7 @@ struct Work {
   const std::uint16_t* rev;  // bit-reversed indices
   const float* re;           // twiddle factors, two floats per twiddle
   const float* im;
+  Four1::Band band;          // the points the caller reads
 };
 
 // The factors of the twiddles at pair p and on, one per complex lane.
@@ -175,15 +179,34 @@ FOUR1_INLINE void TwoStages(const float* from, float* to, std::size_t h, const W
   }
 }
 
-// The last stage alone, h = kPoints / 2: one group.
+// Stage h alone from `from` into `to`.
 template <class V>
-FOUR1_INLINE void LastStage(const float* from, float* to, const Work& k) {
-  constexpr std::size_t lanes = sizeof(V) / sizeof(float), h = Four1::kPoints / 2;
-  for (std::size_t m = 0; m < 2 * h; m += lanes) {
-    V l = Load<V>(from + m), a = Load<V>(from + 2 * h + m);
-    Butterfly(l, a, Factors<V>(k.re, k.im, h + m / 2));
-    Store(to + m, l);
-    Store(to + 2 * h + m, a);
+FOUR1_INLINE void OneStage(const float* from, float* to, std::size_t h, const Work& k) {
+  constexpr std::size_t lanes = sizeof(V) / sizeof(float);
+  for (std::size_t g = 0; g < 2 * Four1::kPoints; g += 4 * h) {
+    for (std::size_t m = g; m < g + 2 * h; m += lanes) {
+      V l = Load<V>(from + m), a = Load<V>(from + 2 * h + m);
+      Butterfly(l, a, Factors<V>(k.re, k.im, h + (m - g) / 2));
+      Store(to + m, l);
+      Store(to + 2 * h + m, a);
+    }
+  }
+}
+
+// The last two stages, h = kPoints / 4. When the caller reads only points
+// below h, each of them is the sum of sums of the four values h apart, and
+// nothing else is worked out: point m = (a0 + w a1) + w' (a2 + w a3).
+template <class V>
+FOUR1_INLINE void FinalStages(const float* from, float* to, const Work& k) {
+  constexpr std::size_t lanes = sizeof(V) / sizeof(float), h = Four1::kPoints / 4;
+  if (k.band.last >= h) return TwoStages<V>(from, to, h, k);
+  for (std::size_t m = 2 * k.band.first / lanes * lanes; m < 2 * (k.band.last + 1); m += lanes) {
+    V a0 = Load<V>(from + m), a2 = Load<V>(from + 4 * h + m);
+    const Twiddles<V> t1 = Factors<V>(k.re, k.im, h + m / 2);
+    Sum(a0, Load<V>(from + 2 * h + m), t1);
+    Sum(a2, Load<V>(from + 6 * h + m), t1);
+    Sum(a0, a2, Factors<V>(k.re, k.im, 2 * h + m / 2));
+    Store(to + m, a0);
   }
 }
 
@@ -193,12 +216,12 @@ FOUR1_INLINE void LastStage(const float* from, float* to, const Work& k) {
 // bit-reversed order, the last writes the result back over it.
 template <class V>
 FOUR1_INLINE void Stages(Work k) {
-  constexpr std::size_t lanes = sizeof(V) / sizeof(float);
+  constexpr std::size_t lanes = sizeof(V) / sizeof(float), n = Four1::kPoints;
   FirstStages(k, V{});
   std::size_t h = lanes;  // the first stages merged groups of this many values
-  for (; 4 * h <= Four1::kPoints; h *= 4)
-    TwoStages<V>(k.scratch, 4 * h == Four1::kPoints ? k.out : k.scratch, h, k);
-  if (h < Four1::kPoints) LastStage<V>(k.scratch, k.out, k);
+  for (; 16 * h <= n; h *= 4) TwoStages<V>(k.scratch, k.scratch, h, k);
+  if (4 * h < n) OneStage<V>(k.scratch, k.scratch, h, k);  // an odd count of stages between
+  FinalStages<V>(k.scratch, k.out, k);
 }
 
 void FourLanes(Work k) { Stages<F4>(k); }
@@ -235,6 +258,11 @@ FOUR1_INLINE void Butterfly(Point<V>& l, Point<V>& a, const Work& k, std::size_t
   a = {l.re - tr, l.im - ti};
   l = {l.re + tr, l.im + ti};
 }
+template <class V>
+FOUR1_INLINE void Sum(Point<V>& l, Point<V> a, const Work& k, std::size_t p) {
+  const float wr = k.re[2 * p], wi = k.im[2 * p + 1];
+  l = {l.re + (wr * a.re - wi * a.im), l.im + (wr * a.im + wi * a.re)};
+}
 
 // Stages h and 2h on the groups of 4h points from point `from` to `to`, two
 // at a time as TwoStages runs them.
@@ -257,22 +285,31 @@ FOUR1_INLINE void TwoStagesSideBySide(float* batch, std::size_t from, std::size_
   }
 }
 
-// The stages in place on frames already in bit-reversed order. The stages
-// up to sub-transforms of kLocal points run one stretch of kLocal points at
-// a time, which stays in the first-level cache; a butterfly needs only the
-// outputs of its own stretch, so the bits are those of stage after stage.
+// The stages in place on frames already in bit-reversed order, as Stages
+// runs them. The stages up to sub-transforms of kLocal points run one
+// stretch of kLocal points at a time, which stays in the first-level cache;
+// a butterfly needs only the outputs of its own stretch, so the bits are
+// those of stage after stage.
 template <class V>
 FOUR1_INLINE void SideBySideStages(float* batch, const Work& k) {
-  constexpr std::size_t n = Four1::kPoints, kLocal = 256;
-  std::size_t h = 1;
+  constexpr std::size_t n = Four1::kPoints, kLocal = n / 8, h = n / 4;
   for (std::size_t from = 0; from < n; from += kLocal)
-    for (h = 1; 4 * h <= kLocal; h *= 4) TwoStagesSideBySide<V>(batch, from, from + kLocal, h, k);
-  for (; 4 * h <= n; h *= 4) TwoStagesSideBySide<V>(batch, 0, n, h, k);
-  for (std::size_t m = 0; h < n && m < h; ++m) {  // the last stage alone
-    Point<V> l = PointAt<V>(batch, m), a = PointAt<V>(batch, m + h);
-    Butterfly(l, a, k, h + m);
-    PutPoint(batch, m, l);
-    PutPoint(batch, m + h, a);
+    for (std::size_t s = 1; 4 * s <= kLocal; s *= 4) TwoStagesSideBySide<V>(batch, from, from + kLocal, s, k);
+  for (std::size_t g = 0; g < n; g += 2 * kLocal) {  // stage kLocal alone
+    for (std::size_t m = g; m < g + kLocal; ++m) {
+      Point<V> l = PointAt<V>(batch, m), a = PointAt<V>(batch, m + kLocal);
+      Butterfly(l, a, k, kLocal + m - g);
+      PutPoint(batch, m, l);
+      PutPoint(batch, m + kLocal, a);
+    }
+  }
+  if (k.band.last >= h) return TwoStagesSideBySide<V>(batch, 0, n, h, k);
+  for (std::size_t m = k.band.first; m <= k.band.last; ++m) {  // as FinalStages
+    Point<V> a0 = PointAt<V>(batch, m), a2 = PointAt<V>(batch, m + 2 * h);
+    Sum(a0, PointAt<V>(batch, m + h), k, h + m);
+    Sum(a2, PointAt<V>(batch, m + 3 * h), k, h + m);
+    Sum(a0, a2, k, 2 * h + m);
+    PutPoint(batch, m, a0);
   }
 }
 
@@ -319,16 +356,16 @@ Four1::Four1(Lanes lanes) : lanes_(lanes == Lanes::kEight ? Widest() : Lanes::kF
   }
 }
 
-void Four1::TransformSideBySide(float* batch) const {
-  const Work k{nullptr, nullptr, nullptr, reversed_.data(), re_.data(), im_.data()};
+void Four1::TransformSideBySide(float* batch, Band band) const {
+  const Work k{nullptr, nullptr, nullptr, reversed_.data(), re_.data(), im_.data(), band};
 #ifdef FOUR1_EIGHT_LANES
   if (lanes_ == Lanes::kEight) return EightSideBySide(batch, k);
 #endif
   FourSideBySide(batch, k);
 }
 
-void Four1::Transform(float* data) {
-  const Work k{data, scratch_.data(), data, reversed_.data(), re_.data(), im_.data()};
+void Four1::Transform(float* data, Band band) {
+  const Work k{data, scratch_.data(), data, reversed_.data(), re_.data(), im_.data(), band};
 #ifdef FOUR1_EIGHT_LANES
   if (lanes_ == Lanes::kEight) return EightLanes(k);
 #endif

@@ -30,9 +30,17 @@ class Four1 {
   explicit Four1(Lanes lanes = Widest());
   Lanes LanesUsed() const { return lanes_; }
 
+  // The points first .. last of a result that a caller reads. When all of
+  // them lie below kPoints / 4, the last two stages work out those alone
+  // and the other points are left unfinished.
+  struct Band {
+    std::size_t first, last;
+  };
+
   // Transforms kPoints interleaved complex values (re at 2k, im at 2k + 1)
-  // in place: X[k] = sum over n of x[n] e^(+2 pi i n k / kPoints).
-  void Transform(float* data);
+  // in place: X[k] = sum over n of x[n] e^(+2 pi i n k / kPoints), for k
+  // in band.
+  void Transform(float* data, Band band = {0, kPoints - 1});
 
   // Frames transformed side by side, one in each lane of the butterflies:
   // eight where the CPU has AVX2, four otherwise. Each lane runs the
@@ -46,7 +54,7 @@ class Four1 {
   // The frames come in with point k at Reversed(k), as the textbook's swaps
   // leave them (whoever fills the batch puts each point there at no cost),
   // and the results leave in natural order.
-  void TransformSideBySide(float* batch) const;
+  void TransformSideBySide(float* batch, Band band = {0, kPoints - 1}) const;
   std::size_t Reversed(std::size_t k) const { return reversed_[k]; }
 
  private:

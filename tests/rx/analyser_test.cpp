@@ -209,21 +209,27 @@ void TextbookFour1(float* data1) {
 // Every width of butterflies this machine can run gives the textbook bits.
 class Four1Lanes : public ::testing::TestWithParam<Four1::Lanes> {};
 
+// The whole result, the analyser's column, and bands that start or end
+// inside a register of points or at the edge of the first quarter.
+const Four1::Band kBands[] = {{0, 2047}, {245, 500}, {0, 0}, {3, 509}, {511, 511}, {100, 600}};
+
 TEST_P(Four1Lanes, BitIdenticalToTheTextbookLoopOnRandomInput) {
   Four1 four1(GetParam());
   if (four1.LanesUsed() != GetParam()) GTEST_SKIP() << "this CPU has no AVX2: eight lanes not run";
   std::mt19937 gen(20240611);
   std::normal_distribution<float> noise(0.0f, 8000.0f);
-  for (int trial = 0; trial < 8; ++trial) {
-    std::vector<float> a(4096);
-    for (std::size_t k = 0; k < a.size(); ++k)
-      a[k] = (trial % 2 == 1 && k % 2 == 1) ? 0.0f : noise(gen);  // odd trials: real input, as received
-    std::vector<float> b = a;
-    four1.Transform(a.data());
-    TextbookFour1(b.data());
-    for (std::size_t k = 0; k < a.size(); ++k)
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(a[k]), std::bit_cast<std::uint32_t>(b[k]))
-          << "trial " << trial << " float " << k;
+  for (const Four1::Band band : kBands) {
+    for (int trial = 0; trial < 4; ++trial) {
+      std::vector<float> a(4096);
+      for (std::size_t k = 0; k < a.size(); ++k)
+        a[k] = (trial % 2 == 1 && k % 2 == 1) ? 0.0f : noise(gen);  // odd trials: real input, as received
+      std::vector<float> b = a;
+      four1.Transform(a.data(), band);
+      TextbookFour1(b.data());
+      for (std::size_t k = 2 * band.first; k <= 2 * band.last + 1; ++k)
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(a[k]), std::bit_cast<std::uint32_t>(b[k]))
+            << "band " << band.first << ".." << band.last << " trial " << trial << " float " << k;
+    }
   }
 }
 
@@ -239,14 +245,16 @@ TEST_P(Four1Lanes, SideBySideEveryFrameIsBitIdenticalToTheTextbookLoop) {
   for (std::size_t f = 0; f < lanes; ++f)
     for (std::size_t k = 0; k < 4096; ++k) frames[f][k] = (f % 2 == 1 && k % 2 == 1) ? 0.0f : noise(gen);
   std::vector<float> batch(4096 * lanes);
-  for (std::size_t f = 0; f < lanes; ++f)
-    for (std::size_t k = 0; k < 4096; ++k) batch[(2 * four1.Reversed(k / 2) + k % 2) * lanes + f] = frames[f][k];
-  four1.TransformSideBySide(batch.data());
-  for (std::size_t f = 0; f < lanes; ++f) {
-    TextbookFour1(frames[f].data());
-    for (std::size_t k = 0; k < 4096; ++k)
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(batch[k * lanes + f]), std::bit_cast<std::uint32_t>(frames[f][k]))
-          << "frame " << f << " float " << k;
+  std::vector<std::vector<float>> want = frames;
+  for (std::vector<float>& w : want) TextbookFour1(w.data());
+  for (const Four1::Band band : kBands) {
+    for (std::size_t f = 0; f < lanes; ++f)
+      for (std::size_t k = 0; k < 4096; ++k) batch[(2 * four1.Reversed(k / 2) + k % 2) * lanes + f] = frames[f][k];
+    four1.TransformSideBySide(batch.data(), band);
+    for (std::size_t f = 0; f < lanes; ++f)
+      for (std::size_t k = 2 * band.first; k <= 2 * band.last + 1; ++k)
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(batch[k * lanes + f]), std::bit_cast<std::uint32_t>(want[f][k]))
+            << "band " << band.first << ".." << band.last << " frame " << f << " float " << k;
   }
 }
 
