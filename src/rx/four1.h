@@ -3,9 +3,10 @@
 // taken as 6.2831852. Its results are bit for bit those of the textbook loop
 // with its running twiddle recurrence; only the order of the butterflies
 // within a stage, where the twiddles are kept and where the values wait
-// between stages differ. The butterflies run
-// in eight lanes (four complex values) where the CPU has AVX2 and in four
-// lanes otherwise, with the same adds and multiplies in the same order, and
+// between stages differ, and butterflies whose results nobody reads are
+// left out. The butterflies run in eight lanes (four complex values, or
+// eight frames side by side) where the CPU has AVX2 and in four lanes
+// otherwise, with the same adds and multiplies in the same order, and
 // never fused: every path gives the same bits.
 #pragma once
 
