@@ -24,6 +24,7 @@
 #include "cli/render.h"
 #include "cli/send.h"
 #include "platform/serial/line_guard.h"
+#include "platform/wave/end_process.h"
 #include "platform/wave/soundcard_wave.h"
 #include "station/station_main.h"
 #include "web/station_page.h"

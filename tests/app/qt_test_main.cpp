@@ -6,7 +6,7 @@
 #include <QtGlobal>
 
 #include "app/application.h"
-#include "platform/wave/soundcard_wave.h"
+#include "platform/wave/end_process.h"
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

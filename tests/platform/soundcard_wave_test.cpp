@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/audio_block.h"
+#include "platform/wave/end_process.h"
 #include "platform/wave/wave_buffers.h"
 #include "support/run_until.h"
 

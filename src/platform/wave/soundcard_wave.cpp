@@ -3,14 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <iostream>
 
 #include <pulse/pulseaudio.h>
-#ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include "common/audio_block.h"
 
@@ -89,16 +84,6 @@ void Disconnect(PulseClient& client, pa_stream*& s) {
 }
 
 }  // namespace
-
-void EndProcess(int status) {
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(nullptr);
-#ifdef __SANITIZE_ADDRESS__
-  __lsan_do_leak_check();  // what the skipped exit would have checked
-#endif
-  std::_Exit(status);
-}
 
 std::vector<AudioDevice> AudioDevices() {
   PulseClient client;

@@ -27,15 +27,6 @@ std::vector<AudioDevice> AudioDevices();
 // " (default)" after the default input and the default output.
 std::vector<std::string> ListAudioDevices();
 
-// Ends the process with `status`, once the caller's own objects are closed:
-// the output streams flushed and, in a sanitizer build, the leak check run,
-// but no exit-time destructors of the libraries. They have nothing left to
-// close for the program, and one that tears down a connection while a
-// library thread still serves it aborts a process that has already closed
-// and written everything (a sound library once did so on one stop in
-// fifteen).
-[[noreturn]] void EndProcess(int status);
-
 // Each queued buffer is filled with captured samples in queue order and
 // completed when full. Samples that arrive with no buffer queued are lost.
 // Reset stops capture and hands the buffers back, the oldest with what it
