@@ -1,6 +1,8 @@
-// The program entry: headless subcommands first (no display needed), then
-// the command line of the window program, then the window and its event
-// loop. Exit code 0 after the window closes, 2 for a bad command line.
+// The full program's entry, which the installed command executes for all
+// it does not run itself: the headless subcommands grab and station first
+// (no display needed), then the command line of the window program, then
+// the window and its event loop. Exit code 0 after the window closes, 2 for
+// a bad command line.
 #include <QCoreApplication>
 #include <QMessageBox>
 
@@ -18,11 +20,7 @@
 #include "app/command_line.h"
 #include "app/signal_close.h"
 #include "app/tform1.h"
-#include "cli/analyse.h"
 #include "cli/grab.h"
-#include "cli/ident.h"
-#include "cli/render.h"
-#include "cli/send.h"
 #include "platform/serial/line_guard.h"
 #include "platform/wave/end_process.h"
 #include "platform/wave/soundcard_wave.h"
@@ -41,10 +39,6 @@ struct Subcommand {
 
 // Headless subcommands, dispatched before any Qt application object exists.
 constexpr Subcommand kSubcommands[] = {
-    {"send", glacitype::RunSend},
-    {"ident", glacitype::RunIdent},
-    {"analyse", glacitype::RunAnalyse},
-    {"render", glacitype::RunRender},
     {"grab", glacitype::RunGrab},
     {"station", glacitype::RunStation},
 };
