@@ -21,7 +21,7 @@ echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 echo "depends: $(dpkg-deb -f "$deb" Depends)"
 
 dpkg-deb --contents "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$work/contents"
-for path in /usr/bin/glacitype /usr/share/applications/glacitype.desktop \
+for path in /usr/bin/glacitype /usr/libexec/glacitype/glacitype /usr/share/applications/glacitype.desktop \
             /usr/share/icons/hicolor/scalable/apps/glacitype.svg \
             /usr/share/icons/hicolor/48x48/apps/glacitype.png \
             /usr/share/icons/hicolor/128x128/apps/glacitype.png \
