@@ -156,8 +156,9 @@ __attribute__((target("avx2"))) void WindowEightSideBySide(const std::int16_t* c
 
 // The powers of frames [0, n) as Powers forms them, from the batch.
 template <std::size_t kLanes>
-ANALYSER_CLONES void PowersSideBySide(const float* __restrict batch, std::uint32_t first, float scale,
-                                      std::size_t n, SpectrumColumn* __restrict columns) {
+[[gnu::always_inline]] inline void PowersSideBySide(const float* __restrict batch, std::uint32_t first,
+                                                    float scale, std::size_t n,
+                                                    SpectrumColumn* __restrict columns) {
   for (std::size_t j = 0; j < kColumnElements; ++j) {
     const float* point = batch + 2 * (first + j) * kLanes;
     float power[kLanes];
@@ -168,6 +169,13 @@ ANALYSER_CLONES void PowersSideBySide(const float* __restrict batch, std::uint32
     for (std::size_t f = 0; f < n; ++f) columns[f][j] = power[f];
   }
 }
+
+#ifdef ANALYSER_EIGHT_LANES
+__attribute__((target("avx2"))) void PowersEightSideBySide(const float* batch, std::uint32_t first, float scale,
+                                                            std::size_t n, SpectrumColumn* columns) {
+  PowersSideBySide<8>(batch, first, scale, n, columns);
+}
+#endif
 
 }  // namespace
 
@@ -182,7 +190,7 @@ std::size_t Analyser::ColumnsSideBySide(const AudioBlock* blocks, std::size_t n,
   if (lanes == 8) {
     WindowEightSideBySide(frames, WindowTable.data(), four1_, sideBySide_.data());
     four1_.TransformSideBySide(sideBySide_.data(), {FirstBin, LastBin});
-    PowersSideBySide<8>(sideBySide_.data(), FirstBin, FftScale, n, columns);
+    PowersEightSideBySide(sideBySide_.data(), FirstBin, FftScale, n, columns);
     return n;
   }
 #endif
