@@ -96,11 +96,11 @@ void Analyser::ExtractColumn(SpectrumColumn& column) const {
 
 namespace {
 
-// Every second sample of each block, windowed, as the real parts of point
+// Every second sample of four blocks, windowed, as the real parts of point
 // rev(k) side by side; the imaginary parts are 0.
-template <std::size_t kLanes>
-void WindowSideBySide(const std::int16_t* const* blocks, const float* __restrict w, const Four1& four1,
-                      float* __restrict batch) {
+void WindowFourSideBySide(const std::int16_t* const* blocks, const float* __restrict w, const Four1& four1,
+                          float* __restrict batch) {
+  constexpr std::size_t kLanes = 4;
   for (std::size_t k = 0; k < Analyser::kFrameSamples; ++k) {
     float* point = batch + 2 * four1.Reversed(k) * kLanes;
     for (std::size_t f = 0; f < kLanes; ++f) {
@@ -194,7 +194,7 @@ std::size_t Analyser::ColumnsSideBySide(const AudioBlock* blocks, std::size_t n,
     return n;
   }
 #endif
-  WindowSideBySide<4>(frames, WindowTable.data(), four1_, sideBySide_.data());
+  WindowFourSideBySide(frames, WindowTable.data(), four1_, sideBySide_.data());
   four1_.TransformSideBySide(sideBySide_.data(), {FirstBin, LastBin});
   PowersSideBySide<4>(sideBySide_.data(), FirstBin, FftScale, n, columns);
   return n;
