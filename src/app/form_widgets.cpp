@@ -15,20 +15,55 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void PictureBox::Attach(const PixelSurface* surface) {
+void PictureBox::Attach(PixelSurface* surface) {
   surface_ = surface;
-  requestedGeneration_ = surface ? surface->Generation() : 0;
+  if (surface_) surface_->TakeChanges();
   update();
 }
 
+// A scrolling picture moves what is shown (Qt moves a paint still due with
+// it) and paints only its new columns.
 void PictureBox::RepaintIfChanged() {
-  if (!surface_ || surface_->Generation() == requestedGeneration_) return;
-  requestedGeneration_ = surface_->Generation();
-  update();
+  if (!surface_) return;
+  const PictureChanges c = surface_->TakeChanges();
+  if (c.dx != 0) {
+    const QRect picture(0, 0, surface_->Width(), surface_->Height());
+    const QRect moving = MovingArea(picture, c.dx);
+    if (!moving.isEmpty()) scroll(c.dx, 0, moving);
+    update(QRegion(picture) - moving);
+  }
+  if (!c.drawn.Empty()) update(c.drawn.left, c.drawn.top, c.drawn.Width(), c.drawn.Height());
+}
+
+// Qt moves a widget's pixels only where no control above it lies, and the
+// form lays a few controls a pixel over its pictures' edges. Columns that a
+// control covers at the edge where the new columns come in are painted with
+// them (the speed box over the Hell picture's last column). A control
+// elsewhere (the frequency labels over the waterfall's first column) leaves
+// nothing to move: painting two strips apart would take Qt's slow way, on
+// its thread pool, and cost more than painting the whole picture.
+QRect PictureBox::MovingArea(const QRect& picture, int dx) const {
+  QRect area = picture;
+  if (!parentWidget()) return area;
+  const QObjectList& siblings = parentWidget()->children();
+  for (qsizetype i = siblings.indexOf(const_cast<PictureBox*>(this)) + 1; i < siblings.size(); ++i) {
+    const auto* above = qobject_cast<const QWidget*>(siblings[i]);
+    if (!above || above->isHidden()) continue;
+    const QRect over = above->geometry().translated(-pos()) & area;
+    if (over.isEmpty()) continue;
+    if (dx < 0 && over.right() == area.right())
+      area.setRight(over.left() - 1);
+    else if (dx > 0 && over.left() == area.left())
+      area.setLeft(over.right() + 1);
+    else
+      return {};
+  }
+  return area;
 }
 
 void PictureBox::paintEvent(QPaintEvent* e) {
   ++paintCount_;
+  lastPainted_ = e->region();
   QPainter painter(this);
   if (!surface_) {
     painter.fillRect(rect(), Qt::white);

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QRegion>
 #include <QStringList>
 #include <QWidget>
 
@@ -26,23 +27,27 @@ class PixelSurface;
 class PictureBox : public QWidget {
  public:
   explicit PictureBox(QWidget* parent);
-  void Attach(const PixelSurface* surface);
-  // Schedules a paint, but only when the surface changed since the last one.
+  void Attach(PixelSurface* surface);
+  // Schedules a paint of what changed in the surface since the last call,
+  // if anything did.
   void RepaintIfChanged();
   int paintCount() const { return paintCount_; }
+  QRegion lastPainted() const { return lastPainted_; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
 
  private:
-  const PixelSurface* surface_ = nullptr;
+  QRect MovingArea(const QRect& picture, int dx) const;
+
+  PixelSurface* surface_ = nullptr;
   // The surface's pixels as the screen takes them (0xffRRGGBB), made once
   // for the surface's size: a paint turns only its own rectangle into it, so
   // painting neither allocates nor hands a whole-picture conversion to Qt's
   // threads.
   QImage shown_;
-  std::uint64_t requestedGeneration_ = 0;
   int paintCount_ = 0;
+  QRegion lastPainted_;
 };
 
 // A label of the form. One lying partly over a picture (the waterfall's

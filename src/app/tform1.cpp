@@ -742,7 +742,7 @@ int TForm1::Position(Ctl c) const {
   return 0;
 }
 
-void TForm1::AttachPicture(Ctl c, const glacitype::PixelSurface* surface) {
+void TForm1::AttachPicture(Ctl c, glacitype::PixelSurface* surface) {
   if (c == Ctl::Image1) pictures_[0]->Attach(surface);
   if (c == Ctl::Image2) pictures_[1]->Attach(surface);
   if (c == Ctl::Image3) pictures_[2]->Attach(surface);

@@ -84,7 +84,7 @@ class TForm1 : public QMainWindow, public glacitype::Form {
 
   // Image1, Image2 or Image3 paints this surface 1:1; the surface is owned
   // by the subsystem that draws it and must outlive the window.
-  void AttachPicture(Ctl c, const glacitype::PixelSurface* surface);
+  void AttachPicture(Ctl c, glacitype::PixelSurface* surface);
   // The capture completion calls this after raising BlockReady: the
   // receive poll only runs while a block is waiting, so an idle station
   // costs nothing.

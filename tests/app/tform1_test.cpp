@@ -582,6 +582,20 @@ TEST_F(WindowTest, PicturesRepaintOnlyWhenTheirSurfaceChanged) {
   const QImage shown = picture2->grab().toImage();
   EXPECT_EQ(shown.pixelColor(100, 50), QColor(0x11, 0x22, 0x33));
   EXPECT_EQ(shown.pixelColor(101, 50), QColor(255, 255, 255));
+
+  // A scroll of the Hell picture moves what is shown and paints only the new
+  // columns, though the speed box lies over its top right pixel; the
+  // waterfall, under the frequency labels at its first column, is painted
+  // whole.
+  for (int y = 0; y < 280; ++y) image2.SetPixel(520, y, 0x00445566);
+  image2.CopyRect({0, 0, 520, 280}, {1, 0, 521, 280}, glacitype::CopyMode::SrcCopy);
+  image3.CopyRect({0, 0, 9, 256}, {1, 0, 10, 256}, glacitype::CopyMode::SrcCopy);
+  for (int y = 0; y < 256; ++y) image3.SetPixel(9, y, 0x00445566);
+  form.Repaint(Ctl::Image2);
+  form.Repaint(Ctl::Image3);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(picture2->lastPainted(), QRegion(519, 0, 2, 280));
+  EXPECT_EQ(picture3->lastPainted(), QRegion(0, 0, 10, 256));
 }
 
 // A label lying over a picture (the waterfall's frequency labels do): when

@@ -13,7 +13,18 @@ struct Rect {
   int left = 0, top = 0, right = 0, bottom = 0;
   int Width() const { return right - left; }
   int Height() const { return bottom - top; }
+  bool Empty() const { return right <= left || bottom <= top; }
   bool operator==(const Rect&) const = default;
+};
+
+// What changed in a picture since its window last looked: the whole picture
+// moved `dx` pixels sideways (negative: to the left), and after that the
+// pixels within `drawn` changed (empty: none). A window that still shows the
+// picture as it was moves what it shows by dx and paints `drawn` alone.
+struct PictureChanges {
+  int dx = 0;
+  Rect drawn;
+  bool operator==(const PictureChanges&) const = default;
 };
 
 enum class CopyMode : std::uint32_t {
@@ -38,14 +49,21 @@ class PixelSurface {
   void CopyRect(const Rect& dst, const Rect& src, CopyMode mode);
 
   const std::uint32_t* Data() const { return pixels_.data(); }
-  // Counts changes so the window repaints only what changed.
+  // Counts changes.
   std::uint64_t Generation() const { return generation_; }
+  // What changed since the last call: the window's record, so that it
+  // repaints only what changed.
+  PictureChanges TakeChanges();
 
  private:
+  void Drawn(const Rect& r);
+  void MovedSideways(int dx);
+
   int width_;
   int height_;
   std::vector<std::uint32_t> pixels_;
   std::uint64_t generation_ = 0;
+  PictureChanges changes_;
 };
 
 }  // namespace glacitype
