@@ -10,9 +10,25 @@ namespace {
 
 constexpr int kCursorRestMs = 10000;
 
+// On X11 Qt shares each window's painted image with the X server, and so
+// waits for the server before every paint: a round trip through Qt's X
+// thread, once a block for the waterfall's 10 x 256 pixels, that costs more
+// than sending the pixels. Qt reads the setting once, as the application
+// object is made; it is not left for the programs the window starts.
+bool PaintWithoutSharedImages() {
+  if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) return false;
+  qputenv("QT_XCB_NO_MITSHM", "1");
+  return true;
+}
+
 }  // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+Application::Application(int& argc, char** argv)
+    : Application(argc, argv, PaintWithoutSharedImages()) {}
+
+Application::Application(int& argc, char** argv, bool setHere)
+    : QApplication(argc, argv) {
+  if (setHere) qunsetenv("QT_XCB_NO_MITSHM");
   cursorRest_.setSingleShot(true);
   cursorRest_.setInterval(kCursorRestMs);
   QObject::connect(&cursorRest_, &QTimer::timeout, [this] {

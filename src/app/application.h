@@ -4,7 +4,8 @@
 // Ten seconds after the last key or click the text cursor stops blinking and
 // stays shown, as desktops have it; the next key or click starts it again. A
 // window left receiving would otherwise repaint twice a second for a cursor
-// nobody watches.
+// nobody watches. On X11 the window sends its pixels to the X server rather
+// than sharing them (application.cpp says why).
 #pragma once
 
 #include <QApplication>
@@ -30,6 +31,7 @@ class Application : public QApplication {
   void SetCursorRestMs(int ms);
 
  private:
+  Application(int& argc, char** argv, bool setHere);
   void WakeCursor();
 
   std::function<void(const std::string&)> observer_;
