@@ -12,6 +12,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/form_widgets.h"
@@ -94,7 +97,8 @@ TEST_P(PictureBoxTest, AScrollingPictureShowsWhatAFreshPaintShowsPaintingOnlyIts
       step.change();
       box->RepaintIfChanged();
       const QRegion painted = shown();
-      EXPECT_EQ(painted, step.painted - covered) << painted.boundingRect().x() << "+" << painted.boundingRect().width();
+      EXPECT_EQ(painted, step.painted - covered)
+          << painted.boundingRect().x() << "+" << painted.boundingRect().width();
     }
 }
 

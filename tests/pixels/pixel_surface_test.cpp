@@ -15,8 +15,10 @@ namespace {
 constexpr int kW = 12, kH = 6;
 constexpr Rect kAll{0, 0, kW, kH};
 
+void Copy(PixelSurface& s, const Rect& dst, const Rect& src) { s.CopyRect(dst, src, CopyMode::SrcCopy); }
+void White(PixelSurface& s, const Rect& r) { s.CopyRect(r, r, CopyMode::Whiteness); }
 // The scroll of the receive pictures: every column one to the left.
-void ScrollLeft(PixelSurface& s) { s.CopyRect({0, 0, kW - 1, kH}, {1, 0, kW, kH}, CopyMode::SrcCopy); }
+void ScrollLeft(PixelSurface& s) { Copy(s, {0, 0, kW - 1, kH}, {1, 0, kW, kH}); }
 
 TEST(PixelSurfaceChanges, SayWhatMovedAndWhatWasDrawn) {
   struct Case {
@@ -29,7 +31,7 @@ TEST(PixelSurfaceChanges, SayWhatMovedAndWhatWasDrawn) {
       {"two pixels", [](PixelSurface& s) { s.SetPixel(3, 1, 1); s.SetPixel(5, 4, 2); }, {0, {3, 1, 6, 5}}},
       {"a pixel outside", [](PixelSurface& s) { s.SetPixel(kW, 0, 1); s.SetPixel(-1, 2, 1); }, {}},
       {"a fill", [](PixelSurface& s) { s.Fill(7); }, {0, kAll}},
-      {"white clipped", [](PixelSurface& s) { s.CopyRect({8, -2, 20, 3}, {8, -2, 20, 3}, CopyMode::Whiteness); },
+      {"white clipped", [](PixelSurface& s) { White(s, {8, -2, 20, 3}); },
        {0, {8, 0, kW, 3}}},
       {"a scroll", ScrollLeft, {-1, {kW - 1, 0, kW, kH}}},
       {"a column drawn, then a scroll",
@@ -38,19 +40,19 @@ TEST(PixelSurfaceChanges, SayWhatMovedAndWhatWasDrawn) {
       {"a pixel at the left edge scrolled away",
        [](PixelSurface& s) { s.SetPixel(0, 2, 3); ScrollLeft(s); }, {-1, {kW - 1, 0, kW, kH}}},
       {"three to the right",
-       [](PixelSurface& s) { s.CopyRect({3, 0, kW, kH}, {0, 0, kW - 3, kH}, CopyMode::SrcCopy); },
+       [](PixelSurface& s) { Copy(s, {3, 0, kW, kH}, {0, 0, kW - 3, kH}); },
        {3, {0, 0, 3, kH}}},
       {"two scrolls", [](PixelSurface& s) { ScrollLeft(s); ScrollLeft(s); }, {-2, {kW - 2, 0, kW, kH}}},
       {"scrolled out of sight",
        [](PixelSurface& s) { for (int i = 0; i < kW; ++i) ScrollLeft(s); }, {0, kAll}},
       {"some rows only",
-       [](PixelSurface& s) { s.CopyRect({0, 1, kW - 1, 4}, {1, 1, kW, 4}, CopyMode::SrcCopy); },
+       [](PixelSurface& s) { Copy(s, {0, 1, kW - 1, 4}, {1, 1, kW, 4}); },
        {0, {0, 1, kW - 1, 4}}},
-      {"upwards", [](PixelSurface& s) { s.CopyRect({0, 0, kW, kH - 1}, {0, 1, kW, kH}, CopyMode::SrcCopy); },
+      {"upwards", [](PixelSurface& s) { Copy(s, {0, 0, kW, kH - 1}, {0, 1, kW, kH}); },
        {0, {0, 0, kW, kH - 1}}},
       {"a source partly outside",
-       [](PixelSurface& s) { s.CopyRect({0, 0, 4, 2}, {-2, 0, 2, 2}, CopyMode::SrcCopy); }, {0, {2, 0, 4, 2}}},
-      {"wholly outside", [](PixelSurface& s) { s.CopyRect({0, 0, 4, 2}, {kW, 0, kW + 4, 2}, CopyMode::SrcCopy); },
+       [](PixelSurface& s) { Copy(s, {0, 0, 4, 2}, {-2, 0, 2, 2}); }, {0, {2, 0, 4, 2}}},
+      {"wholly outside", [](PixelSurface& s) { Copy(s, {0, 0, 4, 2}, {kW, 0, kW + 4, 2}); },
        {}},
   };
   for (const Case& c : cases) {
@@ -84,17 +86,17 @@ TEST(PixelSurfaceChanges, AWindowFollowingThemShowsThePicture) {
         case 1: ScrollLeft(s); break;
         case 2: {
           const int dx = pick(-kW, kW);
-          s.CopyRect({std::max(dx, 0), 0, kW + std::min(dx, 0), kH}, {std::max(-dx, 0), 0, kW - std::max(dx, 0), kH},
-                     CopyMode::SrcCopy);
+          Copy(s, {std::max(dx, 0), 0, kW + std::min(dx, 0), kH},
+               {std::max(-dx, 0), 0, kW - std::max(dx, 0), kH});
           break;
         }
         case 3: {
           const Rect dst{pick(-2, kW), pick(-2, kH), pick(-2, kW + 2), pick(-2, kH + 2)};
           const int dx = pick(-3, 3), dy = pick(-3, 3);
-          s.CopyRect(dst, {dst.left - dx, dst.top - dy, dst.right - dx, dst.bottom - dy}, CopyMode::SrcCopy);
+          Copy(s, dst, {dst.left - dx, dst.top - dy, dst.right - dx, dst.bottom - dy});
           break;
         }
-        case 4: s.CopyRect({pick(-2, kW), pick(-2, kH), pick(0, kW + 2), pick(0, kH + 2)}, {}, CopyMode::Whiteness); break;
+        case 4: White(s, {pick(-2, kW), pick(-2, kH), pick(0, kW + 2), pick(0, kH + 2)}); break;
         default: if (pick(0, 20) == 0) s.Fill(++colour); break;
       }
     }
