@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -112,6 +113,21 @@ INSTANTIATE_TEST_SUITE_P(
                            Columns({{kW - 3, kW - 1}})},
                     Layout{"covered_at_the_other_edge", {QRect(-5, 3, 6, 6)}, kWhole, kWhole, kWhole}),
     [](const testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+
+// On X11 a shown window's pixels are sent to the server, not kept in memory
+// shared with it (which the server hands over as "memfd:xorg"), and the
+// setting that makes it so is not passed on to programs the window starts.
+TEST(WindowPaint, AShownWindowSharesNoImageWithTheDisplayNorPassesTheSettingOn) {
+  QWidget window;
+  window.resize(200, 100);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.repaint();
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) EXPECT_EQ(line.find("memfd:xorg"), std::string::npos) << line;
+  EXPECT_FALSE(qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"));
+}
 
 }  // namespace
 }  // namespace glacitype
